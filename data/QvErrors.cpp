@@ -1,0 +1,20 @@
+#include "data/QvErrors.h"
+
+EQvError::EQvError(QString message) { SetMessage(std::move(message)); }
+
+void EQvError::SetMessage(QString message) {
+    FMessage = std::move(message);
+    FUtf8 = FMessage.toUtf8();
+}
+
+EQvDBLockError::EQvDBLockError(QString message, QString databaseName, QString tableName, QString uniqueKey,
+                               QString computerName, QString userName, QString programName,
+                               QDateTime timeLocked)
+    : EDatabaseError(std::move(message)),
+      DatabaseName(std::move(databaseName)),
+      TableName(std::move(tableName)),
+      UniqueKey(std::move(uniqueKey)),
+      ComputerName(std::move(computerName)),
+      UserName(std::move(userName)),
+      ProgramName(std::move(programName)),
+      TimeLocked(std::move(timeLocked)) {}

@@ -1,0 +1,22 @@
+// Test entry point: GoogleTest first, then the Qt application object, which is
+// not created while ctest only lists the tests.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#ifdef ZUD_TEST_GUI
+#include <QApplication>
+using TTestApplication = QApplication;
+#else
+#include <QCoreApplication>
+using TTestApplication = QCoreApplication;
+#endif
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    std::unique_ptr<TTestApplication> app;
+    if (!GTEST_FLAG_GET(list_tests)) {
+        app = std::make_unique<TTestApplication>(argc, argv);
+    }
+    return RUN_ALL_TESTS();
+}
