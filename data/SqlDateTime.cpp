@@ -1,0 +1,51 @@
+#include "data/SqlDateTime.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr qint64 MsPerDay = 24LL * 60 * 60 * 1000;
+const qint64 DayZeroJulian = QDate(1900, 1, 1).toJulianDay();
+constexpr int LiteralLength = 23;  // yyyy-MM-ddTHH:mm:ss.zzz
+
+bool IsLiteralShape(QStringView text) {
+    static constexpr char shape[] = "dddd-dd-ddTdd:dd:dd.ddd";
+    if (text.size() != LiteralLength) return false;
+    for (int i = 0; i < LiteralLength; ++i) {
+        const bool ok = shape[i] == 'd' ? text[i].isDigit() : text[i] == QLatin1Char(shape[i]);
+        if (!ok) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+QString SqlDateTimeLiteral(const QDateTime& value) {
+    return u'\'' + value.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + u'\'';
+}
+
+std::optional<QDateTime> ParseSqlDateTimeLiteral(QStringView text) {
+    if (!IsLiteralShape(text)) return std::nullopt;
+    const QDateTime value = QDateTime::fromString(text.toString(), QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+    if (!value.isValid()) return std::nullopt;
+    return value;
+}
+
+double DateTimeToDayNumber(const QDateTime& value) {
+    const double days = static_cast<double>(value.date().toJulianDay() - DayZeroJulian);
+    return days + static_cast<double>(value.time().msecsSinceStartOfDay()) / MsPerDay;
+}
+
+QDateTime DayNumberToDateTime(double dayNumber) {
+    const auto totalMs = static_cast<qint64>(std::llround(dayNumber * MsPerDay));
+    // Floor division, so that times before 1900 keep a positive time of day.
+    qint64 days = totalMs / MsPerDay;
+    qint64 ms = totalMs % MsPerDay;
+    if (ms < 0) {
+        ms += MsPerDay;
+        --days;
+    }
+    return QDateTime(QDate::fromJulianDay(DayZeroJulian + days), QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms)));
+}
+
+QDateTime ZeroDateTime() { return QDateTime(QDate(1899, 12, 30), QTime(0, 0)); }

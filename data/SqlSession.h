@@ -1,0 +1,55 @@
+#pragma once
+// One live connection to one database, on either backend. Statements are T-SQL
+// with :Name parameters; the embedded backend translates them, the SQL Server
+// backend sends them as they are.
+
+#include "data/SqlTypes.h"
+
+#include <memory>
+
+// The rows of one executed statement, read forward once.
+class ISqlResult {
+public:
+    virtual ~ISqlResult() = default;
+    // Empty for a statement that returns no rows.
+    virtual const std::vector<TColumnInfo>& Columns() const = 0;
+    // Moves to the next row; false after the last one.
+    virtual bool Next() = 0;
+    virtual QVariant Value(int column) const = 0;
+    // Rows changed by an INSERT, UPDATE or DELETE; -1 when unknown.
+    virtual qint64 RowsAffected() const = 0;
+};
+
+class TSqlSession {
+public:
+    virtual ~TSqlSession() = default;
+    TSqlSession(const TSqlSession&) = delete;
+    TSqlSession& operator=(const TSqlSession&) = delete;
+
+    // Runs a statement or a batch of statements separated by ";" (the rows of the last one
+    // that returns rows come back). Every :Name of the text must be in params; output
+    // parameters of procedure calls are written back into params.
+    std::unique_ptr<ISqlResult> Execute(const QString& sql, TParams& params);
+    std::unique_ptr<ISqlResult> Execute(const QString& sql);
+
+    virtual QString CurrentDatabase() const = 0;
+    virtual void StartTransaction() = 0;
+    virtual void Commit() = 0;
+    virtual void Rollback() = 0;
+    virtual bool InTransaction() const = 0;
+
+protected:
+    TSqlSession() = default;
+    virtual std::unique_ptr<ISqlResult> DoExecute(const QString& sql, TParams& params) = 0;
+};
+
+struct TSessionOptions {
+    // Folder against which a relative embedded "Data Source" is resolved (the site configuration folder).
+    QString BaseFolder;
+    // Seconds that a SQL Server login may take before it fails.
+    int LoginTimeoutSeconds = 15;
+};
+
+// Opens a session for an ADO/OLE DB or ODBC style connection string; a string with
+// Provider=SQLite opens the embedded backend, any other the SQL Server backend.
+std::unique_ptr<TSqlSession> OpenSqlSession(const QString& connectionString, const TSessionOptions& options = {});

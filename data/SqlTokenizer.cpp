@@ -1,0 +1,183 @@
+#include "data/SqlTokenizer.h"
+
+#include <QStringList>
+
+namespace {
+
+bool IsNameStart(QChar c) { return c.isLetter() || c == u'_' || c == u'#'; }
+bool IsNamePart(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'#' || c == u'$'; }
+
+class TTokenizer {
+public:
+    explicit TTokenizer(const QString& sql) : FSql(sql) {}
+
+    TSqlTokens Run() {
+        while (FPos < FSql.size()) {
+            const qsizetype start = FPos;
+            const TSqlTokenKind kind = Scan();
+            FTokens.push_back({kind, FSql.mid(start, FPos - start)});
+        }
+        return std::move(FTokens);
+    }
+
+private:
+    QChar At(qsizetype i) const { return i < FSql.size() ? FSql[i] : QChar(); }
+
+    TSqlTokenKind Scan() {
+        const QChar c = FSql[FPos];
+        const QChar next = At(FPos + 1);
+        if (c.isSpace()) {
+            while (FPos < FSql.size() && FSql[FPos].isSpace()) ++FPos;
+            return TSqlTokenKind::Whitespace;
+        }
+        if (c == u'-' && next == u'-') {
+            while (FPos < FSql.size() && FSql[FPos] != u'\n') ++FPos;
+            return TSqlTokenKind::Comment;
+        }
+        if (c == u'/' && next == u'*') {
+            SkipBlockComment();
+            return TSqlTokenKind::Comment;
+        }
+        if (c == u'\'' || ((c == u'N' || c == u'n') && next == u'\'')) {
+            FPos += c == u'\'' ? 1 : 2;
+            SkipQuoted(u'\'');
+            return TSqlTokenKind::String;
+        }
+        if (c == u'[') {
+            ++FPos;
+            SkipQuoted(u']');
+            return TSqlTokenKind::QuotedIdentifier;
+        }
+        if (c == u'"') {
+            ++FPos;
+            SkipQuoted(u'"');
+            return TSqlTokenKind::QuotedIdentifier;
+        }
+        if (c.isDigit() || (c == u'.' && next.isDigit())) {
+            ScanNumber();
+            return TSqlTokenKind::Number;
+        }
+        if (IsNameStart(c)) {
+            SkipName();
+            return TSqlTokenKind::Identifier;
+        }
+        if ((c == u':' || c == u'&') && IsNameStart(next)) {
+            ++FPos;
+            SkipName();
+            return c == u':' ? TSqlTokenKind::Parameter : TSqlTokenKind::Macro;
+        }
+        if (c == u'@') {
+            ++FPos;
+            if (At(FPos) == u'@') ++FPos;
+            SkipName();
+            return TSqlTokenKind::Variable;
+        }
+        ScanSymbol();
+        return TSqlTokenKind::Symbol;
+    }
+
+    void SkipName() {
+        while (FPos < FSql.size() && IsNamePart(FSql[FPos])) ++FPos;
+    }
+
+    // Past the closing quote; a doubled quote stands for one. Unterminated text runs to the end.
+    void SkipQuoted(QChar quote) {
+        while (FPos < FSql.size()) {
+            if (FSql[FPos++] == quote) {
+                if (At(FPos) != quote) return;
+                ++FPos;
+            }
+        }
+    }
+
+    // T-SQL block comments nest.
+    void SkipBlockComment() {
+        int depth = 0;
+        while (FPos < FSql.size()) {
+            if (FSql[FPos] == u'/' && At(FPos + 1) == u'*') {
+                ++depth;
+                FPos += 2;
+            } else if (FSql[FPos] == u'*' && At(FPos + 1) == u'/') {
+                FPos += 2;
+                if (--depth == 0) return;
+            } else {
+                ++FPos;
+            }
+        }
+    }
+
+    void ScanNumber() {
+        if (FSql[FPos] == u'0' && (At(FPos + 1) == u'x' || At(FPos + 1) == u'X')) {
+            FPos += 2;
+            while (FPos < FSql.size() && (FSql[FPos].isDigit() || QString("abcdefABCDEF").contains(FSql[FPos])))
+                ++FPos;
+            return;
+        }
+        while (FPos < FSql.size() && (FSql[FPos].isDigit() || FSql[FPos] == u'.')) ++FPos;
+        if ((At(FPos) == u'e' || At(FPos) == u'E') &&
+            (At(FPos + 1).isDigit() || ((At(FPos + 1) == u'+' || At(FPos + 1) == u'-') && At(FPos + 2).isDigit()))) {
+            FPos += 2;
+            while (FPos < FSql.size() && FSql[FPos].isDigit()) ++FPos;
+        }
+    }
+
+    void ScanSymbol() {
+        static const QStringList twoCharSymbols = {"<>", "<=", ">=", "!=", "!<", "!>"};
+        const QString two = FSql.mid(FPos, 2);
+        FPos += twoCharSymbols.contains(two) ? 2 : 1;
+    }
+
+    const QString& FSql;
+    qsizetype FPos = 0;
+    TSqlTokens FTokens;
+};
+
+}  // namespace
+
+bool TSqlToken::Is(QStringView keyword) const {
+    return Kind == TSqlTokenKind::Identifier && Text.compare(keyword, Qt::CaseInsensitive) == 0;
+}
+
+QString TSqlToken::Name() const {
+    switch (Kind) {
+        case TSqlTokenKind::QuotedIdentifier: {
+            const QChar close = Text.startsWith(u'[') ? u']' : u'"';
+            QString inner = Text.mid(1, Text.endsWith(close) ? Text.size() - 2 : Text.size() - 1);
+            return inner.replace(QString(2, close), QString(close));
+        }
+        case TSqlTokenKind::Parameter:
+        case TSqlTokenKind::Macro:
+            return Text.mid(1);
+        case TSqlTokenKind::Variable:
+            return Text.mid(Text.startsWith(u"@@") ? 2 : 1);
+        default:
+            return Text;
+    }
+}
+
+QString TSqlToken::StringValue() const {
+    const qsizetype start = Text.startsWith(u'\'') ? 1 : 2;
+    const qsizetype end = Text.size() > start && Text.endsWith(u'\'') ? Text.size() - 1 : Text.size();
+    return Text.mid(start, end - start).replace(u"''", u"'");
+}
+
+TSqlTokens TokenizeSql(const QString& sql) { return TTokenizer(sql).Run(); }
+
+QString JoinTokens(const TSqlTokens& tokens) {
+    QString result;
+    for (const TSqlToken& token : tokens) result += token.Text;
+    return result;
+}
+
+QStringList SqlParameterNames(const QString& sql) {
+    QStringList names;
+    for (const TSqlToken& token : TokenizeSql(sql)) {
+        if (token.Kind == TSqlTokenKind::Parameter && !names.contains(token.Name(), Qt::CaseInsensitive))
+            names.append(token.Name());
+    }
+    return names;
+}
+
+QString QuotedStr(const QString& value) { return u'\'' + QString(value).replace(u"'", u"''") + u'\''; }
+
+QString QuotedName(const QString& name) { return u'[' + QString(name).replace(u"]", u"]]") + u']'; }

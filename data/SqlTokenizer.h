@@ -1,0 +1,49 @@
+#pragma once
+// A T-SQL tokenizer. Every rewrite of SQL text in the program (parameters,
+// macros, ORDER BY, the embedded backend's translator) works on its tokens,
+// never on raw text, so that quoted names, strings and comments stay intact.
+
+#include <QString>
+
+#include <vector>
+
+enum class TSqlTokenKind {
+    Whitespace,
+    Comment,
+    Identifier,        // a plain name or keyword
+    QuotedIdentifier,  // [name] or "name"
+    String,            // 'text' or N'text'
+    Number,            // 12, 1.5, 1e3, 0x1F
+    Parameter,         // :Name
+    Macro,             // &Name
+    Variable,          // @Name or @@NAME
+    Symbol,            // operators and punctuation
+};
+
+struct TSqlToken {
+    TSqlTokenKind Kind;
+    QString Text;
+
+    bool IsBlank() const { return Kind == TSqlTokenKind::Whitespace || Kind == TSqlTokenKind::Comment; }
+    // True for a plain identifier equal to keyword, compared without regard to case.
+    bool Is(QStringView keyword) const;
+    bool IsSymbol(QStringView symbol) const { return Kind == TSqlTokenKind::Symbol && Text == symbol; }
+    bool IsName() const { return Kind == TSqlTokenKind::Identifier || Kind == TSqlTokenKind::QuotedIdentifier; }
+    // The name without its brackets or quotes; a parameter, macro or variable without its sigil.
+    QString Name() const;
+    // The value of a string literal, quotes removed and doubled quotes undone.
+    QString StringValue() const;
+};
+
+using TSqlTokens = std::vector<TSqlToken>;
+
+TSqlTokens TokenizeSql(const QString& sql);
+QString JoinTokens(const TSqlTokens& tokens);
+
+// Names of the :Name parameters in order of first occurrence (a repeated name counts once).
+QStringList SqlParameterNames(const QString& sql);
+
+// Writes value as a T-SQL string literal, single quotes doubled.
+QString QuotedStr(const QString& value);
+// Writes name as a bracketed T-SQL identifier, closing brackets doubled.
+QString QuotedName(const QString& name);

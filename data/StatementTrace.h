@@ -1,0 +1,9 @@
+#pragma once
+// The statement trace: when the environment variable ZUDARUVU_SQL_TRACE names a
+// file, every statement the program sends to a database is appended to it, as the
+// T-SQL text before any translation, followed by a NUL byte. Parameter values are
+// never written, only their placeholders. Several processes may append at once.
+
+#include <QString>
+
+void TraceStatement(const QString& sql);
