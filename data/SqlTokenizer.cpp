@@ -158,7 +158,7 @@ QString TSqlToken::Name() const {
 QString TSqlToken::StringValue() const {
     const qsizetype start = Text.startsWith(u'\'') ? 1 : 2;
     const qsizetype end = Text.size() > start && Text.endsWith(u'\'') ? Text.size() - 1 : Text.size();
-    return Text.mid(start, end - start).replace(u"''", u"'");
+    return Text.mid(start, end - start).replace(QStringLiteral("''"), QStringLiteral("'"));
 }
 
 TSqlTokens TokenizeSql(const QString& sql) { return TTokenizer(sql).Run(); }
@@ -178,6 +178,10 @@ QStringList SqlParameterNames(const QString& sql) {
     return names;
 }
 
-QString QuotedStr(const QString& value) { return u'\'' + QString(value).replace(u"'", u"''") + u'\''; }
+QString QuotedStr(const QString& value) {
+    return u'\'' + QString(value).replace(QStringLiteral("'"), QStringLiteral("''")) + u'\'';
+}
 
-QString QuotedName(const QString& name) { return u'[' + QString(name).replace(u"]", u"]]") + u']'; }
+QString QuotedName(const QString& name) {
+    return u'[' + QString(name).replace(QStringLiteral("]"), QStringLiteral("]]")) + u']';
+}
