@@ -1,0 +1,3 @@
+#include "data/embedded/SqlServerFunctions.h"
+
+void RegisterSqlServerFunctions(sqlite3*) {}

@@ -1,0 +1,198 @@
+#include "data/embedded/SqliteConnection.h"
+
+#include "data/QvErrors.h"
+#include "data/SqlDateTime.h"
+
+#include <QDateTime>
+
+#include <cmath>
+#include <sqlite3.h>
+
+namespace {
+
+// Long enough for any other workstation's statement to finish; a statement never waits forever.
+constexpr int BusyTimeoutMs = 60000;
+
+QString Utf8(const char* text) { return text ? QString::fromUtf8(text) : QString(); }
+
+QVariant IntegerValue(qint64 value, TFieldType type) {
+    switch (type) {
+        case TFieldType::Boolean: return value != 0;
+        case TFieldType::DateTime: return DayNumberToDateTime(static_cast<double>(value));
+        case TFieldType::Integer: return static_cast<int>(value);
+        case TFieldType::Float: return static_cast<double>(value);
+        case TFieldType::String:
+        case TFieldType::WideString: return QString::number(value);
+        default: return value;
+    }
+}
+
+QVariant FloatValue(double value, TFieldType type) {
+    switch (type) {
+        case TFieldType::Boolean: return value != 0;
+        case TFieldType::DateTime: return DayNumberToDateTime(value);
+        case TFieldType::Integer: return static_cast<int>(std::llround(value));
+        case TFieldType::LargeInt: return static_cast<qint64>(std::llround(value));
+        case TFieldType::String:
+        case TFieldType::WideString: return QString::number(value, 'g', 15);
+        default: return value;
+    }
+}
+
+QVariant TextValue(const QString& value, TFieldType type) {
+    switch (type) {
+        case TFieldType::Boolean: return value == u"1" || value.compare(u"true", Qt::CaseInsensitive) == 0;
+        case TFieldType::DateTime: {
+            const QDateTime date = QDateTime::fromString(value, Qt::ISODateWithMs);
+            return date.isValid() ? QVariant(date) : QVariant(value);
+        }
+        default: return value;
+    }
+}
+
+}  // namespace
+
+TSqliteConnection::TSqliteConnection(const QString& fileName, bool create) {
+    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
+    if (sqlite3_open_v2(fileName.toUtf8().constData(), &FDb, flags, nullptr) != SQLITE_OK) {
+        const QString message = Utf8(sqlite3_errmsg(FDb));
+        sqlite3_close_v2(FDb);
+        FDb = nullptr;
+        throw EDatabaseError(QStringLiteral("Cannot open the database file '%1': %2").arg(fileName, message));
+    }
+    sqlite3_extended_result_codes(FDb, 1);
+    sqlite3_busy_timeout(FDb, BusyTimeoutMs);
+}
+
+TSqliteConnection::~TSqliteConnection() { sqlite3_close_v2(FDb); }
+
+void TSqliteConnection::Exec(const QString& sql) {
+    if (sqlite3_exec(FDb, sql.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK) Fail();
+}
+
+void TSqliteConnection::Fail(const QString& context) const {
+    const QString message = Utf8(sqlite3_errmsg(FDb));
+    throw EDatabaseError(context.isEmpty() ? message : context + QStringLiteral(": ") + message, sqlite3_extended_errcode(FDb));
+}
+
+TSqliteTransaction::TSqliteTransaction(TSqliteConnection& connection) : FConnection(connection) {
+    FConnection.Exec(QStringLiteral("BEGIN IMMEDIATE"));
+}
+
+TSqliteTransaction::~TSqliteTransaction() {
+    if (FOpen) sqlite3_exec(FConnection.Handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+void TSqliteTransaction::Commit() {
+    FConnection.Exec(QStringLiteral("COMMIT"));
+    FOpen = false;
+}
+
+TSqliteStatement::TSqliteStatement(const TSqliteConnection& connection, const QString& sql)
+    : FConnection(connection) {
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v2(connection.Handle(), text.constData(), static_cast<int>(text.size()), &FStatement,
+                           nullptr) != SQLITE_OK)
+        connection.Fail();
+    const int count = sqlite3_column_count(FStatement);
+    for (int i = 0; i < count; ++i) {
+        TColumnInfo column;
+        column.Name = Utf8(sqlite3_column_name(FStatement, i));
+        column.DataType = FieldTypeFromDeclaredType(Utf8(sqlite3_column_decltype(FStatement, i)), &column.Size);
+        FColumns.push_back(column);
+    }
+}
+
+TSqliteStatement::~TSqliteStatement() { sqlite3_finalize(FStatement); }
+
+void TSqliteStatement::Bind(const TParams& params) {
+    const int count = sqlite3_bind_parameter_count(FStatement);
+    for (int index = 1; index <= count; ++index) {
+        const QString name = Utf8(sqlite3_bind_parameter_name(FStatement, index)).mid(1);
+        BindValue(index, params.ParamByName(name).Value);
+    }
+}
+
+void TSqliteStatement::Bind(const QVariantList& values) {
+    for (int i = 0; i < values.size(); ++i) BindValue(i + 1, values[i]);
+}
+
+void TSqliteStatement::BindValue(int index, const QVariant& value) {
+    int rc;
+    if (value.isNull()) {
+        rc = sqlite3_bind_null(FStatement, index);
+    } else {
+        switch (value.typeId()) {
+            case QMetaType::Bool:
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::LongLong:
+            case QMetaType::ULongLong:
+            case QMetaType::Short:
+            case QMetaType::UShort:
+                rc = sqlite3_bind_int64(FStatement, index, value.toLongLong());
+                break;
+            case QMetaType::Double:
+            case QMetaType::Float:
+                rc = sqlite3_bind_double(FStatement, index, value.toDouble());
+                break;
+            case QMetaType::QDateTime:
+                rc = sqlite3_bind_double(FStatement, index, DateTimeToDayNumber(value.toDateTime()));
+                break;
+            case QMetaType::QDate:
+                rc = sqlite3_bind_double(FStatement, index, DateTimeToDayNumber(value.toDate().startOfDay()));
+                break;
+            case QMetaType::QByteArray: {
+                const QByteArray bytes = value.toByteArray();
+                rc = sqlite3_bind_blob64(FStatement, index, bytes.constData(), static_cast<sqlite3_uint64>(bytes.size()),
+                                         SQLITE_TRANSIENT);
+                break;
+            }
+            default: {
+                const QByteArray text = value.toString().toUtf8();
+                rc = sqlite3_bind_text64(FStatement, index, text.constData(), static_cast<sqlite3_uint64>(text.size()),
+                                         SQLITE_TRANSIENT, SQLITE_UTF8);
+            }
+        }
+    }
+    if (rc != SQLITE_OK) FConnection.Fail();
+}
+
+bool TSqliteStatement::Step() {
+    const int rc = sqlite3_step(FStatement);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    FConnection.Fail();
+}
+
+QVariant TSqliteStatement::Value(int column) const {
+    const TFieldType type = FColumns.at(column).DataType;
+    switch (sqlite3_column_type(FStatement, column)) {
+        case SQLITE_NULL: return {};
+        case SQLITE_INTEGER: return IntegerValue(sqlite3_column_int64(FStatement, column), type);
+        case SQLITE_FLOAT: return FloatValue(sqlite3_column_double(FStatement, column), type);
+        case SQLITE_BLOB: {
+            const auto* data = static_cast<const char*>(sqlite3_column_blob(FStatement, column));
+            return QByteArray(data, sqlite3_column_bytes(FStatement, column));
+        }
+        default: {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(FStatement, column));
+            return TextValue(QString::fromUtf8(text, sqlite3_column_bytes(FStatement, column)), type);
+        }
+    }
+}
+
+qint64 TSqliteStatement::Changes() const { return sqlite3_changes64(FConnection.Handle()); }
+
+qint64 TSqliteStatement::TotalChanges() const { return sqlite3_total_changes64(FConnection.Handle()); }
+
+TSqliteResult::TSqliteResult(std::unique_ptr<TSqliteStatement> statement) : FStatement(std::move(statement)) {
+    if (FStatement->Columns().empty()) {
+        const qint64 before = FStatement->TotalChanges();
+        while (FStatement->Step()) {
+        }
+        FDone = true;
+        // Schema statements change no rows; SQLite's own count would still name the last INSERT's.
+        FRowsAffected = FStatement->TotalChanges() == before ? 0 : FStatement->Changes();
+    }
+}

@@ -1,0 +1,100 @@
+#pragma once
+// Thin owners of SQLite's connection and statement handles, with the conversion of
+// values between SQLite and the program's types (declared DATETIME columns hold day
+// numbers, BIT columns 0 and 1).
+
+#include "data/SqlSession.h"
+
+#include <QVariantList>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+class TSqliteConnection {
+public:
+    // Opens an existing file unless create is set; fails with EDatabaseError.
+    TSqliteConnection(const QString& fileName, bool create);
+    ~TSqliteConnection();
+    TSqliteConnection(const TSqliteConnection&) = delete;
+    TSqliteConnection& operator=(const TSqliteConnection&) = delete;
+
+    sqlite3* Handle() const { return FDb; }
+    // Runs statements that need no parameters and return no rows.
+    void Exec(const QString& sql);
+    // The error of the last call as an exception, the SQLite error code as native error.
+    [[noreturn]] void Fail(const QString& context = {}) const;
+
+private:
+    sqlite3* FDb = nullptr;
+};
+
+// A write transaction (BEGIN IMMEDIATE) that rolls back unless committed.
+class TSqliteTransaction {
+public:
+    explicit TSqliteTransaction(TSqliteConnection& connection);
+    ~TSqliteTransaction();
+    TSqliteTransaction(const TSqliteTransaction&) = delete;
+    TSqliteTransaction& operator=(const TSqliteTransaction&) = delete;
+    void Commit();
+
+private:
+    TSqliteConnection& FConnection;
+    bool FOpen = true;
+};
+
+class TSqliteStatement {
+public:
+    TSqliteStatement(const TSqliteConnection& connection, const QString& sql);
+    ~TSqliteStatement();
+    TSqliteStatement(const TSqliteStatement&) = delete;
+    TSqliteStatement& operator=(const TSqliteStatement&) = delete;
+
+    // Binds every :Name of the statement from params (names compared without regard to case).
+    void Bind(const TParams& params);
+    // Binds ?1, ?2, ... in order.
+    void Bind(const QVariantList& values);
+    // Moves to the next row; false when the statement is done.
+    bool Step();
+    const std::vector<TColumnInfo>& Columns() const { return FColumns; }
+    QVariant Value(int column) const;
+    qint64 Changes() const;
+    qint64 TotalChanges() const;
+
+private:
+    void BindValue(int index, const QVariant& value);
+
+    const TSqliteConnection& FConnection;
+    sqlite3_stmt* FStatement = nullptr;
+    std::vector<TColumnInfo> FColumns;
+};
+
+// The rows of one statement, read as the caller asks for them.
+class TSqliteResult : public ISqlResult {
+public:
+    // Runs the statement at once when it returns no rows.
+    explicit TSqliteResult(std::unique_ptr<TSqliteStatement> statement);
+
+    const std::vector<TColumnInfo>& Columns() const override { return FStatement->Columns(); }
+    bool Next() override { return !FDone && (FDone = !FStatement->Step(), !FDone); }
+    QVariant Value(int column) const override { return FStatement->Value(column); }
+    qint64 RowsAffected() const override { return FRowsAffected; }
+
+private:
+    std::unique_ptr<TSqliteStatement> FStatement;
+    bool FDone = false;
+    qint64 FRowsAffected = -1;
+};
+
+// A result without columns and rows.
+class TEmptyResult : public ISqlResult {
+public:
+    explicit TEmptyResult(qint64 rowsAffected = -1) : FRowsAffected(rowsAffected) {}
+    const std::vector<TColumnInfo>& Columns() const override { return FColumns; }
+    bool Next() override { return false; }
+    QVariant Value(int) const override { return {}; }
+    qint64 RowsAffected() const override { return FRowsAffected; }
+
+private:
+    std::vector<TColumnInfo> FColumns;
+    qint64 FRowsAffected;
+};

@@ -1,0 +1,227 @@
+#include "data/embedded/SqliteSession.h"
+
+#include "data/QvErrors.h"
+#include "data/embedded/EmbeddedRoutines.h"
+#include "data/embedded/SqlServerFunctions.h"
+#include "data/embedded/SqliteConnection.h"
+#include "data/embedded/TempTables.h"
+#include "data/embedded/TsqlTranslator.h"
+
+#include <sqlite3.h>
+
+namespace {
+
+// What a registered site function needs when SQLite calls it.
+struct TFunctionBinding {
+    TEmbeddedFunction Function;
+    TEmbeddedDatabase* Database;
+};
+
+class TSqliteSession : public TSqlSession, public TEmbeddedDatabase {
+public:
+    TSqliteSession(TSiteCatalog catalog, const QString& database)
+        : FCatalog(std::move(catalog)),
+          FDatabase(FCatalog.Database(database)),
+          FConnection(MainFile(FCatalog, database), false),
+          FTranslator(FCatalog, FDatabase) {
+        RegisterSqlServerFunctions(FConnection.Handle());
+        RegisterSiteFunctions();
+    }
+
+    QString CurrentDatabase() const override { return FDatabase; }
+
+    void StartTransaction() override {
+        if (FInTransaction) throw EDatabaseError(QStringLiteral("A transaction is already open on this connection."));
+        // Nothing can be attached inside a transaction: attach what fits now.
+        Attach(FCatalog.AttachNames());
+        FConnection.Exec(QStringLiteral("BEGIN"));
+        FInTransaction = true;
+    }
+    void Commit() override { EndTransaction(QStringLiteral("COMMIT")); }
+    void Rollback() override { EndTransaction(QStringLiteral("ROLLBACK")); }
+    bool InTransaction() const override { return FInTransaction; }
+
+    std::unique_ptr<ISqlResult> Query(const QString& sqliteSql, const QVariantList& values) override {
+        auto statement = std::make_unique<TSqliteStatement>(FConnection, sqliteSql);
+        statement->Bind(values);
+        return std::make_unique<TSqliteResult>(std::move(statement));
+    }
+
+    qint64 Exec(const QString& sqliteSql, const QVariantList& values) override {
+        return Query(sqliteSql, values)->RowsAffected();
+    }
+
+    QString Table(const QString& database, const QString& table) override {
+        if (database.compare(FDatabase, Qt::CaseInsensitive) == 0) return table;
+        Attach({database});
+        return u'"' + database + QStringLiteral("\".") + table;
+    }
+
+protected:
+    std::unique_ptr<ISqlResult> DoExecute(const QString& sql, TParams& params) override {
+        std::unique_ptr<ISqlResult> result;
+        for (const TTranslatedStatement& statement : FTranslator.Translate(sql)) {
+            result.reset();
+            result = Run(statement, params);
+        }
+        return result ? std::move(result) : std::make_unique<TEmptyResult>();
+    }
+
+private:
+    static QString MainFile(const TSiteCatalog& catalog, const QString& database) {
+        const QString name = catalog.Database(database);
+        if (name.isEmpty() || name.compare(u"tempdb", Qt::CaseInsensitive) == 0)
+            throw EDatabaseError(
+                QStringLiteral("Database '%1' does not exist in the site folder '%2'.").arg(database, catalog.Folder()));
+        return catalog.FileOf(name);
+    }
+
+    std::unique_ptr<ISqlResult> Run(const TTranslatedStatement& statement, TParams& params) {
+        switch (statement.Kind) {
+            case TTranslatedStatement::TKind::NoOp: return std::make_unique<TEmptyResult>();
+            case TTranslatedStatement::TKind::TempTable: return TempTables().Execute(statement, params);
+            case TTranslatedStatement::TKind::Call: return Call(statement, params);
+            case TTranslatedStatement::TKind::Sql: break;
+        }
+        Attach(statement.Attachments);
+        for (const QString& function : statement.Functions) {
+            if (const TEmbeddedFunction* routine = TEmbeddedRoutines::FindFunction(function)) Attach(routine->Databases);
+        }
+        auto query = std::make_unique<TSqliteStatement>(FConnection, statement.Sql);
+        query->Bind(params);
+        return std::make_unique<TSqliteResult>(std::move(query));
+    }
+
+    // Arguments pass by position, as SQL Server binds them; outputs go back the same way.
+    std::unique_ptr<ISqlResult> Call(const TTranslatedStatement& statement, TParams& params) {
+        const TEmbeddedProcedure* procedure = TEmbeddedRoutines::FindProcedure(statement.Routine);
+        if (!procedure)
+            throw EDatabaseError(QStringLiteral("Could not find stored procedure '%1'.").arg(statement.Routine), 2812);
+        if (statement.Arguments.size() > procedure->Parameters.size())
+            throw EDatabaseError(
+                QStringLiteral("Procedure or function %1 has too many arguments specified.").arg(statement.Routine), 8144);
+        Attach(procedure->Databases);
+        TParams arguments;
+        for (int i = 0; i < procedure->Parameters.size(); ++i) {
+            const TParam* given = i < statement.Arguments.size() ? &params.ParamByName(statement.Arguments[i]) : nullptr;
+            TParam& argument = arguments.Add(procedure->Parameters[i]);
+            if (given) argument = TParam{procedure->Parameters[i], given->Value, given->DataType, given->Direction, given->Size};
+        }
+        const int returnValue = procedure->Run(*this, arguments);
+        for (int i = 0; i < statement.Arguments.size(); ++i) {
+            TParam& given = params.ParamByName(statement.Arguments[i]);
+            if (given.IsOutput()) given.Value = arguments[i].Value;
+        }
+        if (!statement.ReturnParameter.isEmpty()) params.ParamByName(statement.ReturnParameter).Value = returnValue;
+        return std::make_unique<TEmptyResult>();
+    }
+
+    // Makes every named database reachable; when SQLite's limit of attached databases is
+    // reached, databases this statement does not name make room (outside a transaction).
+    void Attach(const QStringList& names) {
+        const int limit = sqlite3_limit(FConnection.Handle(), SQLITE_LIMIT_ATTACHED, -1);
+        for (const QString& name : names) {
+            if (name.compare(FDatabase, Qt::CaseInsensitive) == 0 || IsAttached(name)) continue;
+            if (FAttached.size() >= limit) {
+                if (FInTransaction || !Detach(names))
+                    throw EDatabaseError(
+                        QStringLiteral("Cannot reach database '%1': too many databases are in use on this connection.")
+                            .arg(name));
+            }
+            TSqliteStatement attach(FConnection, QStringLiteral("ATTACH DATABASE ?1 AS ?2"));
+            attach.Bind(QVariantList{FCatalog.FileOf(name), name});
+            attach.Step();
+            FAttached.append(name);
+        }
+    }
+
+    bool IsAttached(const QString& name) const { return FAttached.contains(name, Qt::CaseInsensitive); }
+
+    bool Detach(const QStringList& keep) {
+        for (const QString& attached : FAttached) {
+            if (keep.contains(attached, Qt::CaseInsensitive)) continue;
+            TSqliteStatement detach(FConnection, QStringLiteral("DETACH DATABASE ?1"));
+            detach.Bind(QVariantList{attached});
+            detach.Step();
+            FAttached.removeOne(attached);
+            return true;
+        }
+        return false;
+    }
+
+    void EndTransaction(const QString& command) {
+        if (!FInTransaction) throw EDatabaseError(QStringLiteral("No transaction is open on this connection."));
+        FInTransaction = false;
+        FConnection.Exec(command);
+    }
+
+    TTempTables& TempTables() {
+        if (!FTempTables) FTempTables = std::make_unique<TTempTables>(FCatalog.FileOf(QStringLiteral("tempdb")));
+        return *FTempTables;
+    }
+
+    void RegisterSiteFunctions() {
+        for (const TEmbeddedFunction& function : TEmbeddedRoutines::Functions()) {
+            FFunctionBindings.push_back(std::make_unique<TFunctionBinding>(TFunctionBinding{function, this}));
+            const int flags = SQLITE_UTF8 | (function.Deterministic ? SQLITE_DETERMINISTIC : 0);
+            sqlite3_create_function_v2(FConnection.Handle(), function.Name.toUtf8().constData(), function.ArgumentCount,
+                                       flags, FFunctionBindings.back().get(), &CallSiteFunction, nullptr, nullptr,
+                                       nullptr);
+        }
+    }
+
+    static void CallSiteFunction(sqlite3_context* context, int argc, sqlite3_value** argv);
+
+    TSiteCatalog FCatalog;
+    QString FDatabase;
+    TSqliteConnection FConnection;
+    TTsqlTranslator FTranslator;
+    QStringList FAttached;
+    bool FInTransaction = false;
+    std::unique_ptr<TTempTables> FTempTables;
+    std::vector<std::unique_ptr<TFunctionBinding>> FFunctionBindings;
+};
+
+QVariant ArgumentValue(sqlite3_value* value) {
+    switch (sqlite3_value_type(value)) {
+        case SQLITE_NULL: return {};
+        case SQLITE_INTEGER: return static_cast<qint64>(sqlite3_value_int64(value));
+        case SQLITE_FLOAT: return sqlite3_value_double(value);
+        case SQLITE_BLOB:
+            return QByteArray(static_cast<const char*>(sqlite3_value_blob(value)), sqlite3_value_bytes(value));
+        default:
+            return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(value)), sqlite3_value_bytes(value));
+    }
+}
+
+void SetResult(sqlite3_context* context, const QVariant& value) {
+    if (value.isNull()) return sqlite3_result_null(context);
+    switch (value.typeId()) {
+        case QMetaType::Bool:
+        case QMetaType::Int:
+        case QMetaType::LongLong: return sqlite3_result_int64(context, value.toLongLong());
+        case QMetaType::Double: return sqlite3_result_double(context, value.toDouble());
+        default: {
+            const QByteArray text = value.toString().toUtf8();
+            sqlite3_result_text64(context, text.constData(), static_cast<sqlite3_uint64>(text.size()), SQLITE_TRANSIENT,
+                                  SQLITE_UTF8);
+        }
+    }
+}
+
+void TSqliteSession::CallSiteFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
+    const auto* binding = static_cast<TFunctionBinding*>(sqlite3_user_data(context));
+    QVariantList arguments;
+    for (int i = 0; i < argc; ++i) arguments.append(ArgumentValue(argv[i]));
+    try {
+        SetResult(context, binding->Function.Evaluate(*binding->Database, arguments));
+    } catch (const std::exception& error) {
+        sqlite3_result_error(context, error.what(), -1);
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<TSqlSession> OpenEmbeddedSession(const QString& siteDbFolder, const QString& database) {
+    return std::make_unique<TSqliteSession>(TSiteCatalog::Scan(siteDbFolder), database);
+}

@@ -1,0 +1,45 @@
+#pragma once
+// Translates the program's T-SQL into SQLite SQL for the embedded backend, as a
+// pipeline of small rewrite steps over the tokens of each statement.
+
+#include "data/embedded/SiteCatalog.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+struct TTranslatedStatement {
+    enum class TKind {
+        Sql,        // run on the connection's own database
+        TempTable,  // a global temporary table (##name) of tempdb
+        Call,       // a procedure of the records system
+        NoOp,       // accepted and ignored (SET CONTEXT_INFO, SET NOCOUNT)
+    };
+    enum class TTempAction { Other, Create, Drop };
+
+    TKind Kind = TKind::Sql;
+    QString Sql;
+    QStringList Attachments;  // attach names the statement needs besides its own database
+    QStringList Functions;    // names of the functions it calls, upper-cased
+
+    QString Routine;          // Call: the procedure's name without database, owner or version
+    QStringList Arguments;    // Call: names of the parameters passed, in order
+    QString ReturnParameter;  // Call: the parameter that takes the return value, or empty
+
+    QString TempTable;  // TempTable: the ## table's name
+    TTempAction TempAction = TTempAction::Other;
+};
+
+class TTsqlTranslator {
+public:
+    TTsqlTranslator(const TSiteCatalog& catalog, QString currentDatabase);
+
+    // One entry per statement of the batch; fails with EDatabaseError naming a construct
+    // that the embedded database cannot run.
+    std::vector<TTranslatedStatement> Translate(const QString& tsql) const;
+
+private:
+    const TSiteCatalog& FCatalog;
+    QString FCurrentDatabase;
+};

@@ -1,0 +1,168 @@
+// Every rewrite of the T-SQL translator, as a table of T-SQL in and SQLite out.
+
+#include "data/QvErrors.h"
+#include "data/embedded/TsqlTranslator.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class TsqlTranslatorTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* name : {"Cfg", "MNI", "VAZ", "VAZ.MasterIndexes", "OFFENSE", "tempdb"}) {
+            QFile file(FFolder.filePath(QString::fromLatin1(name) + QStringLiteral(".sqlite")));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        }
+        FCatalog = TSiteCatalog::Scan(FFolder.path());
+    }
+
+    std::vector<TTranslatedStatement> Translate(const QString& tsql, const QString& database = QStringLiteral("MNI")) {
+        return TTsqlTranslator(FCatalog, database).Translate(tsql);
+    }
+
+    // The one statement's SQLite text, with runs of blanks folded.
+    QString Sqlite(const QString& tsql, const QString& database = QStringLiteral("MNI")) {
+        const auto statements = Translate(tsql, database);
+        EXPECT_EQ(statements.size(), 1u);
+        return statements.empty() ? QString() : statements.front().Sql.simplified();
+    }
+
+    QTemporaryDir FFolder;
+    TSiteCatalog FCatalog;
+};
+
+struct TRewriteCase {
+    const char* Name;
+    const char* Database;
+    const char* Tsql;
+    const char* Sqlite;
+};
+
+TEST_F(TsqlTranslatorTest, RewritesEachConstruct) {
+    const TRewriteCase cases[] = {
+        {"table hint", "MNI", "SELECT * FROM MNI (READUNCOMMITTED) WHERE ECSOID = 'X'",
+         "SELECT * FROM MNI WHERE ECSOID = 'X'"},
+        {"WITH hint", "Cfg", "SELECT [Name] FROM EmpMast WITH (NOLOCK) WHERE PerNo = :PerNo",
+         "SELECT [Name] FROM EmpMast WHERE PerNo = :PerNo"},
+        {"db..table in the current database", "MNI", "UPDATE MNI..MNI_ADD SET ECSOID = 'A' WHERE ECSOID = 'B'",
+         "UPDATE MNI_ADD SET ECSOID = 'A' WHERE ECSOID = 'B'"},
+        {"db..table elsewhere", "MNI", "UPDATE OFFENSE..Suspect SET MNINo = 'A' WHERE MNINo = 'B'",
+         "UPDATE \"OFFENSE\".Suspect SET MNINo = 'A' WHERE MNINo = 'B'"},
+        {"db.dbo.table", "MNI", "SELECT * FROM Cfg.dbo.CFGAGNCY", "SELECT * FROM \"Cfg\".CFGAGNCY"},
+        {"dbo.table", "Cfg", "SELECT TOP 1 PerNo FROM dbo.Users", "SELECT PerNo FROM Users LIMIT 1"},
+        {"schema.table of the current database", "VAZ", "SELECT TOP 1000 * FROM MasterIndexes.Vehicle",
+         "SELECT * FROM \"VAZ.MasterIndexes\".Vehicle LIMIT 1000"},
+        {"db.schema.table", "MNI", "DELETE FROM VAZ.MasterIndexes.VehiclePerson WHERE PersonKey = :OldKey",
+         "DELETE FROM \"VAZ.MasterIndexes\".VehiclePerson WHERE PersonKey = :OldKey"},
+        {"schema.table.column", "VAZ", "SELECT * FROM MasterIndexes.Vehicle WHERE MasterIndexes.Vehicle.MVINo IN ('1')",
+         "SELECT * FROM \"VAZ.MasterIndexes\".Vehicle WHERE \"VAZ.MasterIndexes\".Vehicle.MVINo IN ('1')"},
+        {"comma-separated FROM list", "MNI", "SELECT MNI.ECSOID FROM MNI, MNI_AKA, VAZ..SpecialTracking st",
+         "SELECT MNI.ECSOID FROM MNI, MNI_AKA, \"VAZ\".SpecialTracking st"},
+        {"join", "MNI", "SELECT PersonKey FROM VAZ.MasterIndexes.VehiclePerson JOIN VAZ.MasterIndexes.Vehicle ON "
+         "Vehicle.UniqueKey = VehicleKey",
+         "SELECT PersonKey FROM \"VAZ.MasterIndexes\".VehiclePerson JOIN \"VAZ.MasterIndexes\".Vehicle ON "
+         "Vehicle.UniqueKey = VehicleKey"},
+        {"function owner prefix", "MNI", "SELECT CFG.dbo.JustTheDate(IsNull([From], 0)) FROM MNI_OCCU",
+         "SELECT JustTheDate(IFNULL([From], 0) COLLATE NOCASE) FROM MNI_OCCU"},
+        {"TOP in a subquery", "Cfg", "SELECT * FROM (SELECT TOP 5 PerNo FROM Users ORDER BY PerNo) t",
+         "SELECT * FROM (SELECT PerNo FROM Users ORDER BY PerNo LIMIT 5) t"},
+        {"DISTINCT TOP", "MNI", "SELECT DISTINCT TOP (10) LNAME FROM MNI", "SELECT DISTINCT LNAME FROM MNI LIMIT (10)"},
+        {"TOP over a UNION", "MNI",
+         "SELECT TOP 1000 * FROM (SELECT ECSOID FROM MNI UNION SELECT ECSOID FROM MNI_AKA) TEMP_TABLE ORDER BY ECSOID",
+         "SELECT * FROM (SELECT ECSOID FROM MNI UNION SELECT ECSOID FROM MNI_AKA) TEMP_TABLE ORDER BY ECSOID LIMIT 1000"},
+        {"= ANY", "MNI", "SELECT * FROM MNI WHERE (/*MNI_AKA*/ECSOID = ANY (SELECT ECSOID FROM MNI_AKA))",
+         "SELECT * FROM MNI WHERE (/*MNI_AKA*/ECSOID IN (SELECT ECSOID FROM MNI_AKA))"},
+        {"ISNULL", "MNI", "SELECT ISNULL(M1.LNAME, '') AS LNAME FROM MNI M1",
+         "SELECT IFNULL(M1.LNAME, '') COLLATE NOCASE AS LNAME FROM MNI M1"},
+        {"alias = expression", "Cfg", "SELECT CallNo = NULL, [Name] = '<Remove Officer>', PerNo FROM EmpMast",
+         "SELECT NULL AS CallNo, '<Remove Officer>' AS [Name], PerNo FROM EmpMast"},
+        {"@@ROWCOUNT", "Cfg", "SELECT @@ROWCOUNT AS Successful", "SELECT changes() AS Successful"},
+        {"date parts", "MNI", "SELECT DATEADD(dd, DATEDIFF(dd, 0, GETDATE()), 0)",
+         "SELECT DATEADD('dd', DATEDIFF('dd', 0, GETDATE()), 0)"},
+        {"ISO literal", "MNI", "SELECT * FROM MNI WHERE DOB < '1900-01-02T12:00:00.000'",
+         "SELECT * FROM MNI WHERE DOB < 1.5"},
+        {"other date text stays text", "MNI", "SELECT * FROM MNI WHERE DOB < '01/02/1900'",
+         "SELECT * FROM MNI WHERE DOB < '01/02/1900'"},
+        {"national string", "MNI", "SELECT N'O''Brien'", "SELECT 'O''Brien'"},
+        {"FOR XML AUTO", "VAZ",
+         "INSERT INTO VAZ..ZudAruvuLog SELECT GETDATE(), (SELECT LName, FName FROM MNI..MNI AS MergeComment WHERE "
+         "ECSOID = 'X' FOR XML AUTO), 'k'",
+         "INSERT INTO ZudAruvuLog SELECT GETDATE(), (SELECT group_concat('<MergeComment' || CASE WHEN LName IS NULL "
+         "THEN '' ELSE ' LName=\"' || qv_xml_attr(LName) || '\"' END || CASE WHEN FName IS NULL THEN '' ELSE ' "
+         "FName=\"' || qv_xml_attr(FName) || '\"' END || '/>', '') FROM \"MNI\".MNI AS MergeComment WHERE ECSOID = "
+         "'X' ), 'k'"},
+        {"quoted names and strings untouched", "MNI", "SELECT [FROM], 'MNI..X (NOLOCK) TOP 1' FROM MNI",
+         "SELECT [FROM], 'MNI..X (NOLOCK) TOP 1' FROM MNI"},
+    };
+    for (const TRewriteCase& rewrite : cases) {
+        SCOPED_TRACE(rewrite.Name);
+        EXPECT_EQ(Sqlite(QString::fromUtf8(rewrite.Tsql), QString::fromUtf8(rewrite.Database)).toStdString(),
+                  rewrite.Sqlite);
+    }
+}
+
+TEST_F(TsqlTranslatorTest, ClassifiesCallsNoOpsBatchesAndTempTables) {
+    const auto call = Translate(QStringLiteral(
+        "{:RETURN_VALUE = CALL qvsp_GetNextNumber;1(:NumberType, :Agency, :ServerKey, :NextNumber)}"));
+    ASSERT_EQ(call.size(), 1u);
+    EXPECT_EQ(call[0].Kind, TTranslatedStatement::TKind::Call);
+    EXPECT_EQ(call[0].Routine, QStringLiteral("qvsp_GetNextNumber"));
+    EXPECT_EQ(call[0].ReturnParameter, QStringLiteral("RETURN_VALUE"));
+    EXPECT_EQ(call[0].Arguments, QStringList({"NumberType", "Agency", "ServerKey", "NextNumber"}));
+
+    EXPECT_EQ(Translate(QStringLiteral("SET CONTEXT_INFO 0x0123456789ABCDEF0123456789ABCDEF"))[0].Kind,
+              TTranslatedStatement::TKind::NoOp);
+
+    const auto batch = Translate(QStringLiteral("UPDATE Users SET PwdChangeNow = 0 WHERE UserName = :UserName; "
+                                                "SELECT @@ROWCOUNT AS Successful"),
+                                 QStringLiteral("Cfg"));
+    ASSERT_EQ(batch.size(), 2u);
+    EXPECT_EQ(batch[1].Sql, QStringLiteral("SELECT changes() AS Successful"));
+
+    const auto create = Translate(QStringLiteral(
+        "CREATE TABLE [tempdb].[dbo].[##LOCK-MNI.MNI.0aZ{|](  DatabaseName VARCHAR(30),  TimeLocked   DateTime)"));
+    ASSERT_EQ(create.size(), 1u);
+    EXPECT_EQ(create[0].Kind, TTranslatedStatement::TKind::TempTable);
+    EXPECT_EQ(create[0].TempAction, TTranslatedStatement::TTempAction::Create);
+    EXPECT_EQ(create[0].TempTable, QStringLiteral("##LOCK-MNI.MNI.0aZ{|"));
+    EXPECT_EQ(create[0].Sql.simplified(),
+              QStringLiteral("CREATE TABLE \"##LOCK-MNI.MNI.0aZ{|\"( DatabaseName VARCHAR(30), TimeLocked DateTime)"));
+    EXPECT_EQ(Translate(QStringLiteral("DROP TABLE [tempdb].[dbo].[##LOCK-X]"))[0].TempAction,
+              TTranslatedStatement::TTempAction::Drop);
+}
+
+TEST_F(TsqlTranslatorTest, RefusesWhatItCannotTranslateByName) {
+    const struct {
+        const char* Tsql;
+        const char* Named;
+    } cases[] = {
+        {"SELECT * FROM MNI CROSS APPLY fn(1)", "APPLY"},
+        {"DECLARE @x INT", "DECLARE"},
+        {"SELECT @x", "@x"},
+        {"SELECT TOP 10 PERCENT * FROM MNI", "PERCENT"},
+        {"SELECT * FROM srv.MNI.dbo.MNI", "srv.MNI.dbo.MNI"},
+        {"SELECT * FROM #work", "#work"},
+        {"SELECT TOP 5 ECSOID FROM MNI UNION SELECT ECSOID FROM MNI_AKA", "UNION"},
+        {"SELECT * FROM Nowhere..T", "Nowhere"},
+        {"SELECT * FROM Elsewhere.T", "Elsewhere"},
+        {"SELECT * FROM MNI WHERE CONTAINS(LNAME, 'x')", "CONTAINS"},
+        {"SET ANSI_NULLS ON", "ANSI_NULLS"},
+        {"SELECT * FROM [tempdb].[dbo].[##LOCK-X], MNI", "tempdb"},
+    };
+    for (const auto& refused : cases) {
+        SCOPED_TRACE(refused.Tsql);
+        try {
+            Translate(QString::fromUtf8(refused.Tsql));
+            ADD_FAILURE() << "translated";
+        } catch (const EDatabaseError& error) {
+            EXPECT_TRUE(error.Message().contains(QString::fromUtf8(refused.Named))) << error.what();
+        }
+    }
+}
+
+}  // namespace
