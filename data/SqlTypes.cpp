@@ -57,7 +57,9 @@ void TParams::SyncNames(const QStringList& names) {
     std::vector<TParam> items;
     for (const QString& name : names) {
         const TParam* existing = FindParam(name);
-        items.push_back(existing ? *existing : TParam{name});
+        TParam param;
+        param.Name = name;
+        items.push_back(existing ? *existing : param);
     }
     FItems = std::move(items);
 }
