@@ -1,3 +1,0 @@
-#include "data/embedded/SqlServerFunctions.h"
-
-void RegisterSqlServerFunctions(sqlite3*) {}
