@@ -24,11 +24,20 @@ QString SqlDateTimeLiteral(const QDateTime& value) {
     return u'\'' + value.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + u'\'';
 }
 
+// Values are wall-clock times as SQL Server keeps them; one that does not exist in local
+// time (a daylight-saving gap) is kept on the UTC clock rather than lost.
+QDateTime WallClock(const QDate& date, const QTime& time) {
+    const QDateTime local(date, time);
+    return local.isValid() ? local : QDateTime(date, time, Qt::UTC);
+}
+
 std::optional<QDateTime> ParseSqlDateTimeLiteral(QStringView text) {
     if (!IsLiteralShape(text)) return std::nullopt;
-    const QDateTime value = QDateTime::fromString(text.toString(), QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
-    if (!value.isValid()) return std::nullopt;
-    return value;
+    const auto number = [&](int from, int length) { return text.mid(from, length).toInt(); };
+    const QDate date(number(0, 4), number(5, 2), number(8, 2));
+    const QTime time(number(11, 2), number(14, 2), number(17, 2), number(20, 3));
+    if (!date.isValid() || !time.isValid()) return std::nullopt;
+    return WallClock(date, time);
 }
 
 double DateTimeToDayNumber(const QDateTime& value) {
@@ -45,7 +54,7 @@ QDateTime DayNumberToDateTime(double dayNumber) {
         ms += MsPerDay;
         --days;
     }
-    return QDateTime(QDate::fromJulianDay(DayZeroJulian + days), QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms)));
+    return WallClock(QDate::fromJulianDay(DayZeroJulian + days), QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms)));
 }
 
 QDateTime ZeroDateTime() { return QDateTime(QDate(1899, 12, 30), QTime(0, 0)); }

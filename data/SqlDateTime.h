@@ -17,6 +17,9 @@ QString SqlDateTimeLiteral(const QDateTime& value);
 // The value of a literal of exactly that form (without its quotes); nothing for any other text.
 std::optional<QDateTime> ParseSqlDateTimeLiteral(QStringView text);
 
+// A date and time on the wall clock, local time unless that time does not exist locally.
+QDateTime WallClock(const QDate& date, const QTime& time);
+
 double DateTimeToDayNumber(const QDateTime& value);
 QDateTime DayNumberToDateTime(double dayNumber);
 

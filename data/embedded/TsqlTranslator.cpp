@@ -454,6 +454,8 @@ private:
             }
             if (textFunctions.contains(name)) {
                 if (name == u"ISNULL") token.Text = QStringLiteral("IFNULL");
+                // SQLite reads bare LEFT and RIGHT as join keywords.
+                if (name == u"LEFT" || name == u"RIGHT") token = SqliteName(name);
                 // Text that a function returns has no column collation: compare it as SQL Server does.
                 const int close = W.Closing(open);
                 W.Replace(close + 1, close + 1, TokenizeSql(QStringLiteral(" COLLATE NOCASE")));
