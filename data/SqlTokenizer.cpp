@@ -169,6 +169,25 @@ QString JoinTokens(const TSqlTokens& tokens) {
     return result;
 }
 
+TSqlName ReadSqlName(const TSqlTokens& tokens, int start) {
+    TSqlName name;
+    name.Parts.append(tokens[start].Name());
+    int pos = start + 1;
+    const int size = static_cast<int>(tokens.size());
+    while (pos + 1 < size && tokens[pos].IsSymbol(u".")) {
+        if (tokens[pos + 1].IsSymbol(u".")) {
+            name.Parts.append(QString());
+            ++pos;
+            continue;
+        }
+        if (!tokens[pos + 1].IsName()) break;
+        name.Parts.append(tokens[pos + 1].Name());
+        pos += 2;
+    }
+    name.End = pos;
+    return name;
+}
+
 QStringList SqlParameterNames(const QString& sql) {
     QStringList names;
     for (const TSqlToken& token : TokenizeSql(sql)) {

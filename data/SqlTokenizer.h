@@ -4,6 +4,7 @@
 // never on raw text, so that quoted names, strings and comments stay intact.
 
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -39,6 +40,14 @@ using TSqlTokens = std::vector<TSqlToken>;
 
 TSqlTokens TokenizeSql(const QString& sql);
 QString JoinTokens(const TSqlTokens& tokens);
+
+// A name of up to four parts as written: db.schema.table, db..table (an empty part), schema.table, table.
+struct TSqlName {
+    QStringList Parts;  // without brackets or quotes
+    int End = 0;        // the position after the name's last token
+};
+// Reads the name that starts at tokens[start], which must be a name token.
+TSqlName ReadSqlName(const TSqlTokens& tokens, int start);
 
 // Names of the :Name parameters in order of first occurrence (a repeated name counts once).
 QStringList SqlParameterNames(const QString& sql);

@@ -87,30 +87,6 @@ public:
     TSqlTokens& T;
 };
 
-// A name of up to four parts as written: db.schema.table, db..table, schema.table, table.
-struct TMultipartName {
-    QStringList Parts;
-    int End = 0;  // position after the last part
-};
-
-TMultipartName ReadMultipartName(const TSqlTokens& t, int i) {
-    TMultipartName name;
-    name.Parts.append(t[i].Name());
-    int pos = i + 1;
-    while (pos + 1 < static_cast<int>(t.size()) && t[pos].IsSymbol(u".")) {
-        if (t[pos + 1].IsSymbol(u".")) {
-            name.Parts.append(QString());
-            ++pos;
-            continue;
-        }
-        if (!t[pos + 1].IsName()) break;
-        name.Parts.append(t[pos + 1].Name());
-        pos += 2;
-    }
-    name.End = pos;
-    return name;
-}
-
 class TStatementTranslator {
 public:
     TStatementTranslator(const TSiteCatalog& catalog, const QString& currentDatabase, TSqlTokens tokens)
@@ -157,7 +133,7 @@ private:
             i = W.Next(W.Next(i));
         }
         if (!W.Is(i, u"CALL") || !(W.Next(i) < W.Size() && FTokens[W.Next(i)].IsName())) Unsupported(JoinTokens(FTokens));
-        const TMultipartName name = ReadMultipartName(FTokens, W.Next(i));
+        const TSqlName name = ReadSqlName(FTokens, W.Next(i));
         FResult.Routine = name.Parts.last();
         i = W.Next(name.End - 1);
         if (W.IsSymbol(i, u";")) i = W.Next(W.Next(i));  // the procedure's version number
@@ -235,7 +211,7 @@ private:
                 tableExpected = false;
                 continue;
             }
-            const TMultipartName name = ReadMultipartName(FTokens, i);
+            const TSqlName name = ReadSqlName(FTokens, i);
             TSqlTokens replacement;
             if (tableExpected)
                 replacement = ResolveTableName(name.Parts, FTokens[name.End - 1]);
@@ -417,7 +393,7 @@ private:
         QString result;
         for (int i = first; i < end; i = W.Next(i)) {
             if (FTokens[i].IsSymbol(u",")) continue;
-            const TMultipartName name = ReadMultipartName(FTokens, i);
+            const TSqlName name = ReadSqlName(FTokens, i);
             const int after = W.Next(name.End - 1);
             if (!FTokens[i].IsName() || (after < end && !FTokens[after].IsSymbol(u",")))
                 Unsupported(QStringLiteral("FOR XML AUTO over an expression"));
