@@ -37,8 +37,10 @@ struct TProcessIdentity {
     qint64 StartTicks = ProcessStartTicks(::getpid());
 };
 
+// Computed again in a forked child, which is a process of its own.
 const TProcessIdentity& ThisProcess() {
-    static const TProcessIdentity identity;
+    static TProcessIdentity identity;
+    if (identity.Pid != ::getpid()) identity = TProcessIdentity();
     return identity;
 }
 
