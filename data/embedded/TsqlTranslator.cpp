@@ -102,7 +102,6 @@ public:
         RewriteSelectItemAliases();
         RewriteForXmlAuto();
         RewriteFunctions();
-        RewriteLiterals();
         FResult.Sql = JoinTokens(FTokens).trimmed();
         return FResult;
     }
@@ -447,18 +446,6 @@ private:
         }
     }
 
-    // 'yyyy-MM-ddTHH:mm:ss.zzz' literals become day numbers; N'...' loses its N.
-    void RewriteLiterals() {
-        for (TSqlToken& token : FTokens) {
-            if (token.Kind != TKind::String) continue;
-            const QString value = token.StringValue();
-            if (const auto date = ParseSqlDateTimeLiteral(value))
-                token = {TKind::Number, QString::number(DateTimeToDayNumber(*date), 'g', 17)};
-            else if (!token.Text.startsWith(u'\''))
-                token = StringLiteral(value);
-        }
-    }
-
     const TSiteCatalog& FCatalog;
     const QString& FCurrentDatabase;
     TSqlTokens FTokens;
@@ -498,12 +485,109 @@ TTranslatedStatement::TTempAction TempActionOf(const TSqlTokens& tokens) {
     return TTranslatedStatement::TTempAction::Other;
 }
 
+// The string literals of a statement, taken out so that statements that differ only in
+// them share one translation. Each becomes the marker '\x01N', which every rewrite step
+// passes through as an opaque string.
+struct TLiteralFreeText {
+    QString Skeleton;
+    QStringList Literals;  // as written, quotes and N prefix included
+};
+
+TLiteralFreeText TakeOutStringLiterals(const QString& sql) {
+    TLiteralFreeText result;
+    result.Skeleton.reserve(sql.size());
+    const qsizetype size = sql.size();
+    qsizetype pos = 0;
+    const auto skipTo = [&](qsizetype end) {
+        result.Skeleton += QStringView(sql).mid(pos, end - pos);
+        pos = end;
+    };
+    const auto closing = [&](qsizetype from, QChar quote) {
+        for (qsizetype i = from; i < size; ++i) {
+            if (sql[i] != quote) continue;
+            if (i + 1 < size && sql[i + 1] == quote) {
+                ++i;
+                continue;
+            }
+            return i + 1;
+        }
+        return size;
+    };
+    while (pos < size) {
+        const QChar c = sql[pos];
+        const QChar next = pos + 1 < size ? sql[pos + 1] : QChar();
+        if (c == u'-' && next == u'-') {
+            const qsizetype end = sql.indexOf(u'\n', pos);
+            skipTo(end < 0 ? size : end);
+        } else if (c == u'/' && next == u'*') {
+            // Comments hold no literal worth sharing: keep the rest of the text as it is.
+            skipTo(size);
+        } else if (c == u'[') {
+            skipTo(closing(pos + 1, u']'));
+        } else if (c == u'"') {
+            skipTo(closing(pos + 1, u'"'));
+        } else if (c == u'\'' || ((c == u'N' || c == u'n') && next == u'\'' &&
+                                  (pos == 0 || !(sql[pos - 1].isLetterOrNumber() || sql[pos - 1] == u'_')))) {
+            const qsizetype end = closing(pos + (c == u'\'' ? 1 : 2), u'\'');
+            result.Skeleton += QStringLiteral("'\x01") + QString::number(result.Literals.size()) + u'\'';
+            result.Literals.append(sql.mid(pos, end - pos));
+            pos = end;
+        } else {
+            qsizetype end = pos + 1;
+            while (end < size && !QStringView(u"-/[\"'Nn").contains(sql[end])) ++end;
+            skipTo(end);
+        }
+    }
+    return result;
+}
+
+// A string literal as SQLite takes it: ISO date and time literals become day numbers, N'...' loses its N.
+QString SqliteLiteral(const QString& literal) {
+    const TSqlToken token{TSqlTokenKind::String, literal};
+    const QString value = token.StringValue();
+    if (const auto date = ParseSqlDateTimeLiteral(value)) return QString::number(DateTimeToDayNumber(*date), 'g', 17);
+    return literal.startsWith(u'\'') ? literal : QuotedStr(value);
+}
+
+QString PutBackLiterals(const QString& sql, const QStringList& literals) {
+    if (literals.isEmpty() || !sql.contains(u'\x01')) return sql;
+    QString result;
+    result.reserve(sql.size() + 64);
+    qsizetype pos = 0;
+    for (qsizetype marker = sql.indexOf(QStringLiteral("'\x01")); marker >= 0;
+         marker = sql.indexOf(QStringLiteral("'\x01"), pos)) {
+        const qsizetype close = sql.indexOf(u'\'', marker + 2);
+        result += QStringView(sql).mid(pos, marker - pos);
+        result += SqliteLiteral(literals.at(sql.mid(marker + 2, close - marker - 2).toInt()));
+        pos = close + 1;
+    }
+    result += QStringView(sql).mid(pos);
+    return result;
+}
+
 }  // namespace
 
 TTsqlTranslator::TTsqlTranslator(const TSiteCatalog& catalog, QString currentDatabase)
     : FCatalog(catalog), FCurrentDatabase(std::move(currentDatabase)) {}
 
-std::vector<TTranslatedStatement> TTsqlTranslator::Translate(const QString& tsql) const {
+std::vector<TTranslatedStatement> TTsqlTranslator::Translate(const QString& tsql) {
+    const TLiteralFreeText text = TakeOutStringLiterals(tsql);
+    auto cached = FCache.constFind(text.Skeleton);
+    if (cached == FCache.constEnd()) {
+        if (FCache.size() >= CacheSize) FCache.clear();
+        cached = FCache.insert(text.Skeleton, TranslateStatements(text.Skeleton));
+    }
+    std::vector<TTranslatedStatement> result = *cached;
+    for (TTranslatedStatement& statement : result) {
+        statement.Sql = PutBackLiterals(statement.Sql, text.Literals);
+        for (const QString& argument : statement.Arguments) {
+            if (argument.contains(u'\x01')) Unsupported(QStringLiteral("CALL with literal arguments"));
+        }
+    }
+    return result;
+}
+
+std::vector<TTranslatedStatement> TTsqlTranslator::TranslateStatements(const QString& tsql) const {
     std::vector<TTranslatedStatement> result;
     for (TSqlTokens& statement : SplitBatch(TokenizeSql(tsql))) {
         const auto action = TempActionOf(statement);

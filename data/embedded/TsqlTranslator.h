@@ -4,6 +4,7 @@
 
 #include "data/embedded/SiteCatalog.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -36,10 +37,15 @@ public:
     TTsqlTranslator(const TSiteCatalog& catalog, QString currentDatabase);
 
     // One entry per statement of the batch; fails with EDatabaseError naming a construct
-    // that the embedded database cannot run.
-    std::vector<TTranslatedStatement> Translate(const QString& tsql) const;
+    // that the embedded database cannot run. Translations are kept for statements that
+    // differ only in their string literals.
+    std::vector<TTranslatedStatement> Translate(const QString& tsql);
 
 private:
+    static constexpr int CacheSize = 512;
+    std::vector<TTranslatedStatement> TranslateStatements(const QString& tsql) const;
+
     const TSiteCatalog& FCatalog;
     QString FCurrentDatabase;
+    QHash<QString, std::vector<TTranslatedStatement>> FCache;
 };
