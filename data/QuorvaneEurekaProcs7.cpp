@@ -1,0 +1,34 @@
+#include "data/QuorvaneEurekaProcs7.h"
+
+#include "data/QvErrors.h"
+
+#include <algorithm>
+
+namespace {
+
+// Filled where it is first used, so that the data layer's classes are listed whatever the
+// linker keeps of a static library and whatever order the start-up code runs in.
+std::vector<std::type_index>& ExpectedList() {
+    static std::vector<std::type_index> classes = {typeid(EDBEditError), typeid(EQvDBLockError)};
+    return classes;
+}
+
+bool IsListed(std::type_index exceptionClass) {
+    const std::vector<std::type_index>& classes = ExpectedList();
+    return std::find(classes.begin(), classes.end(), exceptionClass) != classes.end();
+}
+
+}  // namespace
+
+void RegisterExpectedException(std::type_index exceptionClass) {
+    if (!IsListed(exceptionClass))
+        ExpectedList().push_back(exceptionClass);
+}
+
+bool IsUnexpectedException(const std::exception& error) {
+    return !IsListed(typeid(error));
+}
+
+const std::vector<std::type_index>& ExpectedExceptionClasses() {
+    return ExpectedList();
+}

@@ -1,0 +1,85 @@
+#include "data/QvDBCommonUI.h"
+
+#include "data/WaitCursor.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QScreen>
+#include <QWindow>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+constexpr int MessageWidth = 450;
+constexpr int MessageHeight = 185;
+constexpr int LabelMargin = 10;
+// Room below the text, beside four lines of the font.
+constexpr int ExtraHeight = 22;
+// How long a new window may take to appear before it is painted anyway.
+constexpr int ExposeTimeoutMs = 1000;
+
+// Shows the window and paints it now: the caller blocks the thread right afterwards.
+void ShowAndPaint(QWidget& window) {
+    window.show();
+    window.raise();
+    QElapsedTimer waited;
+    waited.start();
+    while (window.windowHandle() && !window.windowHandle()->isExposed() &&
+           waited.elapsed() < ExposeTimeoutMs) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    window.repaint();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+}  // namespace
+
+void SetControlsEnabled(QWidget* control, bool enabled) {
+    if (!control)
+        return;
+    control->setEnabled(enabled);
+    for (QWidget* child : control->findChildren<QWidget*>())
+        child->setEnabled(enabled);
+}
+
+std::unique_ptr<QDialog> CreateTimedMessage(const QString& caption, const QString& text) {
+    auto dialog =
+        std::make_unique<QDialog>(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                               Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint);
+    dialog->setWindowTitle(caption);
+    dialog->resize(MessageWidth, MessageHeight);
+    // A line of the font is the height of "A"; a text wider than the window takes as many
+    // more lines as it is window widths long.
+    const QFontMetrics metrics(dialog->font());
+    const int lineHeight = metrics.height();
+    const int clientWidth = dialog->width();
+    const int textWidth = metrics.horizontalAdvance(text);
+    const int labelHeight =
+        textWidth > clientWidth ? (textWidth / clientWidth + 3) * lineHeight : 3 * lineHeight;
+    dialog->setFixedSize(MessageWidth, labelHeight + 4 * lineHeight + ExtraHeight);
+    auto* label = new QLabel(text, dialog.get());
+    label->setObjectName(QStringLiteral("lblMessage"));
+    label->setWordWrap(true);
+    label->setGeometry(LabelMargin, LabelMargin, clientWidth - 2 * LabelMargin, labelHeight);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        dialog->move(screen->availableGeometry().center() - dialog->rect().center());
+    return dialog;
+}
+
+void ShowTimedMessage(const QString& caption, const QString& text, int seconds) {
+    const std::unique_ptr<QDialog> dialog = CreateTimedMessage(caption, text);
+    ShowAndPaint(*dialog);
+    if (seconds > 0)
+        std::this_thread::sleep_for(std::chrono::seconds(seconds));
+    dialog->close();
+}
+
+void InstallSqlWaitCursor() {
+    TWaitCursor::Install({[] { QApplication::setOverrideCursor(Qt::WaitCursor); },
+                          [] { QApplication::restoreOverrideCursor(); }});
+}

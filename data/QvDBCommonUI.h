@@ -1,0 +1,23 @@
+#pragma once
+// The shared helpers that need widgets: enabling a tree of controls, the message window
+// that closes by itself, and the SQL-wait cursor of the data layer's helpers.
+
+#include <QString>
+
+#include <memory>
+
+class QDialog;
+class QWidget;
+
+// Enables or disables the control and every control inside it, however deeply nested, so
+// that enabling a container also brings back the children that were disabled one by one.
+void SetControlsEnabled(QWidget* control, bool enabled);
+
+// Shows the text in a small window on top of everything for the given seconds, then closes
+// it. The thread waits meanwhile: the message holds the user up before anything goes on.
+void ShowTimedMessage(const QString& caption, const QString& text, int seconds);
+// The window that ShowTimedMessage shows, not yet shown; its label is "lblMessage".
+std::unique_ptr<QDialog> CreateTimedMessage(const QString& caption, const QString& text);
+
+// Makes the data layer's helpers show the wait cursor over the application while they wait.
+void InstallSqlWaitCursor();
