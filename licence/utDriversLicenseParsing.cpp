@@ -407,11 +407,7 @@ QString TOperatorData::ConfigFileIn(const QString& folder) {
     return dir.filePath(ConfigFileName);
 }
 
-QString TOperatorData::ConfigFileInProgramFolder() {
-    return ConfigFileIn(QCoreApplication::applicationDirPath());
-}
-
-TOperatorData::TOperatorData() : TOperatorData(ConfigFileInProgramFolder()) {}
+TOperatorData::TOperatorData() : TOperatorData(ConfigFileIn(QCoreApplication::applicationDirPath())) {}
 
 TOperatorData::TOperatorData(QString sConfigIni) : FConfigIni(std::move(sConfigIni)) {
     Reset();
@@ -542,7 +538,7 @@ void TOperatorData::ApplyMagneticStateRules() {
         // into the expiration; put them back.
         const QString birthMonth = Copy(sDob, 4, 2).toString();
         const QString expirationMonth = Copy(sExpirationDate, 2, 2).toString();
-        if (birthMonth.size() == 2 && expirationMonth.size() == 2 && IsExpirationCode(birthMonth) &&
+        if (IsExpirationCode(birthMonth) && expirationMonth.size() == 2 &&
             !IsExpirationCode(expirationMonth)) {
             sDob.replace(4, 2, expirationMonth);
             sExpirationDate.replace(2, 2, birthMonth);

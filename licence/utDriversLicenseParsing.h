@@ -32,9 +32,8 @@ public:
     // The tag file in the given folder. Windows tools treat its name without regard
     // to case, so a file whose name differs only in case is found too.
     static QString ConfigFileIn(const QString& folder);
-    static QString ConfigFileInProgramFolder();
 
-    TOperatorData();  // the tag file beside the program
+    TOperatorData();  // the tag file in the program's folder
     explicit TOperatorData(QString sConfigIni);
 
     // Forgets the scan and everything parsed from it and reads the tag file again.

@@ -5,42 +5,47 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
 
-QStringList Outputs(const TOperatorData& data) {
-    return {data.sNumber,
-            data.sNumberOverFlow,
-            data.sClass,
-            data.sExpirationDate,
-            data.sFName,
-            data.sMName,
-            data.sLName,
-            data.sSuffix,
-            data.sDob,
-            data.sSex,
-            data.sHgt,
-            data.sWgt,
-            data.sEyeClr,
-            data.sHairClr,
-            data.sAddress,
-            data.sCity,
-            data.sState,
-            data.sZip,
-            data.sDebugData,
-            data.DOB().toString(Qt::ISODate),
-            QString::number(data.AAMVA_2D_Version)};
+QStringList TextFields(const TOperatorData& data) {
+    return {data.sRawData, data.sDebugData,
+            data.sNumber,  data.sNumberOverFlow,
+            data.sClass,   data.sExpirationDate,
+            data.sFName,   data.sMName,
+            data.sLName,   data.sSuffix,
+            data.sDob,     data.sSex,
+            data.sHgt,     data.sWgt,
+            data.sEyeClr,  data.sHairClr,
+            data.sAddress, data.sCity,
+            data.sState,   data.sZip};
 }
 
-// The outputs of a parse, or nothing when the parser refused the data with a message.
+QStringList Snapshot(const TOperatorData& data) {
+    return TextFields(data) << data.DOB().toString(Qt::ISODate) << QString::number(data.AAMVA_2D_Version);
+}
+
+bool IsEmpty(const TOperatorData& data) {
+    const QStringList fields = TextFields(data);
+    return std::all_of(fields.begin(), fields.end(), [](const QString& field) { return field.isEmpty(); }) &&
+           data.DOB().isNull() && data.AAMVA_2D_Version == 0 && !data.bAllDataRead && !data.AAMVA_Format() &&
+           !data.AAMVA_2D_Format();
+}
+
+// The fields of a parse, or nothing when the parser refused the data. Only the state
+// rules of the magnetic stripe may refuse it, and only with a conversion error that
+// says why; any other exception passes through.
 std::optional<QStringList> Parse(TOperatorData& data, QString& failure) {
     try {
         data.ParseData();
-        return Outputs(data);
-    } catch (const EQvError& error) {
-        if (error.Message().isEmpty()) {
-            failure = QStringLiteral("the parser failed without a message");
+        return Snapshot(data);
+    } catch (const EConvertError& error) {
+        if (!data.AAMVA_Format()) {
+            failure = QStringLiteral("a barcode was refused: ") + error.Message();
+        } else if (error.Message().isEmpty()) {
+            failure = QStringLiteral("a conversion error without a message");
         }
         return std::nullopt;
     }
@@ -55,7 +60,7 @@ QString CheckFormat(const QString& text, const QString& tagFile, bool magnetic) 
     }
     const bool complete = data.IsAllDataRead(text);
     data.sRawData = text;
-    data.bAllDataRead = true;
+    data.bAllDataRead = true;  // parse even what is not complete
 
     QString failure;
     const std::optional<QStringList> first = Parse(data, failure);
@@ -70,7 +75,7 @@ QString CheckFormat(const QString& text, const QString& tagFile, bool magnetic) 
         return QStringLiteral("a barcode of version %1 was taken as complete").arg(data.AAMVA_2D_Version);
     }
     data.Reset();
-    if (Outputs(data) != Outputs(TOperatorData(tagFile)) || !data.sRawData.isEmpty() || data.bAllDataRead) {
+    if (!IsEmpty(data)) {
         return QStringLiteral("Reset left parsed data behind");
     }
     return {};

@@ -5,6 +5,7 @@
 #include <QByteArrayView>
 #include <QString>
 
-// Empty when every check held, otherwise what went wrong. The parser's own errors
-// (EQvError) are expected; any other exception passes through as a finding.
+// Empty when every check held, otherwise what went wrong. A conversion error from a
+// state rule of the magnetic stripe is the one failure expected; any other exception
+// passes through as a finding.
 QString CheckLicenceInput(QByteArrayView bytes, const QString& tagFile);

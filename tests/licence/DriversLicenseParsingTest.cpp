@@ -153,6 +153,18 @@ protected:
     TOperatorData ParseBarcode(const QString& text) const { return Parse(text, false); }
     TOperatorData ParseStripe(const TStripe& stripe) const { return Parse(stripe.Text(), true); }
 
+    struct TStripeCase {
+        const char* Title;
+        TStripe Stripe;
+        TExpected Expected;
+    };
+    void ExpectStripeCases(const std::vector<TStripeCase>& cases) const {
+        for (const TStripeCase& test : cases) {
+            SCOPED_TRACE(test.Title);
+            ExpectFields(ParseStripe(test.Stripe), test.Expected);
+        }
+    }
+
     void WriteTagFile(const QByteArray& content) const {
         QFile file(TagFile());
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -388,12 +400,7 @@ TEST_F(TLicenceParsing, MagneticStripeFields) {
                                        {"sHairClr", "BRO"},
                                        {"sEyeClr", "BLU"}});
 
-    struct TCase {
-        const char* Title;
-        TStripe Stripe;
-        TExpected Expected;
-    };
-    const std::vector<TCase> cases{
+    ExpectStripeCases({
         {"address parts", {.Address = "1 MAIN ST$APT 2"}, {{"sAddress", "1 MAIN ST APT 2"}}},
         {"no last name", {.Name = "$JOHN$DOE"}, {{"sLName", "DOE"}, {"sFName", "JOHN"}, {"sMName", ""}}},
         {"commas and extra parts",
@@ -422,20 +429,11 @@ TEST_F(TLicenceParsing, MagneticStripeFields) {
          {.Expiration = "1588", .Birth = "19720215"},
          {{"sExpirationDate", "02282015"}}},
         {"invalid birth date", {.Birth = "19700732"}, {{"sDob", "07321970"}, {"DOB", ""}}},
-    };
-    for (const TCase& test : cases) {
-        SCOPED_TRACE(test.Title);
-        ExpectFields(ParseStripe(test.Stripe), test.Expected);
-    }
+    });
 }
 
 TEST_F(TLicenceParsing, FloridaAndOhioStripesDecodeLetterCodes) {
-    struct TCase {
-        const char* Title;
-        TStripe Stripe;
-        TExpected Expected;
-    };
-    const std::vector<TCase> cases{
+    ExpectStripeCases({
         {"Florida number",
          {.State = "FL", .Number = "0612345678901", .Overflow = "2"},
          {{"sNumber", "F123456789012"}, {"sExpirationDate", "082015"}}},
@@ -447,11 +445,7 @@ TEST_F(TLicenceParsing, FloridaAndOhioStripesDecodeLetterCodes) {
          {{"sDob", "99041970"}, {"DOB", ""}, {"sExpirationDate", ""}}},
         {"Ohio number", {.State = "OH", .Number = "1819123456"}, {{"sNumber", "RS123456"}}},
         {"other states keep the number", {.State = "GA", .Number = "0612345"}, {{"sNumber", "0612345"}}},
-    };
-    for (const TCase& test : cases) {
-        SCOPED_TRACE(test.Title);
-        ExpectFields(ParseStripe(test.Stripe), test.Expected);
-    }
+    });
 }
 
 TEST_F(TLicenceParsing, StripeWithoutExpectedDigitsFailsWithConversionError) {
