@@ -104,9 +104,13 @@ void TDataSet::Open() {
         }
     } catch (...) {
         FState = TDataSetState::Inactive;
+        FRows.clear();
+        FFields.clear();
+        FColumns.clear();
         CloseCursor();
         throw;
     }
+    if (!FUniDirectional) CloseCursor();
     FCurrent = FRows.empty() ? -1 : 0;
     FBof = true;
     FEof = FRows.empty();
@@ -169,8 +173,9 @@ void TDataSet::SetFieldValue(int field, const QVariant& value) {
 }
 
 QVariant TDataSet::Cell(int row, int field) const {
-    if (row == FCurrent && FState == TDataSetState::Edit) return FBuffer.at(field);
-    return row >= 0 && row < static_cast<int>(FRows.size()) ? FRows[row].at(field) : QVariant();
+    if (field < 0 || field >= FieldCount()) return {};
+    if (row == FCurrent && FState == TDataSetState::Edit) return FBuffer[field];
+    return row >= 0 && row < static_cast<int>(FRows.size()) ? FRows[row][field] : QVariant();
 }
 
 void TDataSet::SetCurrent(int row) {

@@ -127,7 +127,8 @@ Q_SIGNALS:
     void StateChanged();
 
 protected:
-    // Opens the source of rows and answers its columns; FetchRow then reads them.
+    // Opens the source of rows and answers its columns; FetchRow then reads them. The source
+    // is closed once every row is read, or at Close while forward-only.
     virtual std::vector<TColumnInfo> OpenCursor() = 0;
     virtual bool FetchRow(TRow& row) = 0;
     virtual void CloseCursor() {}
