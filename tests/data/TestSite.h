@@ -4,23 +4,19 @@
 
 #include "data/QvMSAccess.h"
 #include "data/QvSQLDatabase.h"
-#include "data/embedded/SqliteConnection.h"
-
-#include <QTemporaryDir>
+#include "tests/support/TestDatabases.h"
 
 #include <memory>
 
 class TTestSite {
 public:
     TTestSite() {
-        TSqliteConnection db(Folder.filePath(QStringLiteral("Cfg.sqlite")), true);
-        db.Exec(QStringLiteral(
+        Databases.Run(QStringLiteral("Cfg"), QStringLiteral(
             "CREATE TABLE Items (UniqueKey VARCHAR(22) PRIMARY KEY, Name VARCHAR(30) COLLATE NOCASE, "
             "Code INT, Active BIT);"
             "INSERT INTO Items VALUES ('K1', 'Delta', 4, 1), ('K2', 'alpha', 1, 0), ('K3', 'Charlie', 3, 0), "
             "('K4', 'Bravo', 2, 1);"));
-        Connection.SetConnectString(
-            QStringLiteral("Provider=SQLite;Data Source=%1;Initial Catalog=Cfg").arg(Folder.path()));
+        Connection.SetConnectString(Databases.ConnectionString(QStringLiteral("Cfg")));
     }
 
     // A read/write query on the site; name shows in error messages.
@@ -33,6 +29,6 @@ public:
 
     QVariant Value(const QString& sql) { return QueryValue(Connection, sql); }
 
-    QTemporaryDir Folder;
+    TTestDatabases Databases;
     TQvSQLDatabase Connection;
 };
