@@ -189,7 +189,7 @@ void TDataSet::SetCurrent(int row) {
 void TDataSet::First() {
     CheckActive();
     CheckBrowseMode();
-    if (FUniDirectional && FCurrent > 0) CheckBidirectional();
+    if (FUniDirectional && !FBof) CheckBidirectional();
     FBof = true;
     FEof = FRows.empty();
     SetCurrent(FRows.empty() ? -1 : 0);
@@ -214,9 +214,7 @@ void TDataSet::Next() {
             FEof = true;
             return;
         }
-        FRows.front() = std::move(row);
-        ++FCurrent;
-        if (!ControlsDisabled()) Q_EMIT CurrentChanged(FCurrent);
+        FRows.front() = std::move(row);  // the one row kept stays the current one
         if (AfterScroll) AfterScroll(*this);
         return;
     }
@@ -381,6 +379,18 @@ void TDataSet::RefreshCurrentRow(const TRow& values) {
     if (FCurrent < 0) return;
     FRows[FCurrent] = values;
     if (!ControlsDisabled()) Q_EMIT RowChanged(FCurrent);
+}
+
+void TDataSet::ClearRows() {
+    CheckActive();
+    Cancel();
+    FRows.clear();
+    FCurrent = -1;
+    FEof = FBof = true;
+    if (!ControlsDisabled()) {
+        Q_EMIT DataReset();
+        Q_EMIT CurrentChanged(FCurrent);
+    }
 }
 
 void TDataSet::DisableControls() { ++FDisableCount; }

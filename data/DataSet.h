@@ -141,6 +141,9 @@ protected:
     virtual void InternalClose() {}
 
     const TRow* CurrentRow() const;
+    const std::vector<TRow>& Rows() const { return FRows; }
+    // Removes every row of the open dataset.
+    void ClearRows();
     // Replaces the values of the current row (a refresh from the database).
     void RefreshCurrentRow(const TRow& values);
     void CheckActive() const;
