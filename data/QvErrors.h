@@ -2,6 +2,8 @@
 // The program's one exception hierarchy: every failure carries a message that a
 // user can read; database errors also carry the server's native error number.
 
+#include "data/CallStack.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
@@ -15,10 +17,13 @@ public:
     const QString& Message() const noexcept { return FMessage; }
     void SetMessage(QString message);
     const char* what() const noexcept override { return FUtf8.constData(); }
+    // Where the error was raised.
+    const TCallStack& CallStack() const noexcept { return FCallStack; }
 
 private:
     QString FMessage;
     QByteArray FUtf8;
+    TCallStack FCallStack;
 };
 
 // A failure reported by a database backend (or by the translator in front of one).
