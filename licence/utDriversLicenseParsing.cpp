@@ -1,10 +1,12 @@
 #include "licence/utDriversLicenseParsing.h"
 
 #include "data/QvErrors.h"
-#include "licence/TagIniFile.h"
+#include "data/IniFile.h"
+#include "data/SiteConfigSearch.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <array>
@@ -379,7 +381,7 @@ constexpr TTagKey Version3TagKeys[] = {
     {&TAAMVA_2D_Tags::Weight, "WEIGHT", "DCE"},
 };
 
-TAAMVA_2D_Tags ReadVersionTags(const TTagIniFile& ini, const char* section, std::span<const TTagKey> keys) {
+TAAMVA_2D_Tags ReadVersionTags(const TIniFile& ini, const char* section, std::span<const TTagKey> keys) {
     TAAMVA_2D_Tags tags;
     for (const std::span<const TTagKey> list : {std::span<const TTagKey>(SharedTagKeys), keys}) {
         for (const TTagKey& key : list) {
@@ -395,16 +397,9 @@ TAAMVA_2D_Tags ReadVersionTags(const TTagIniFile& ini, const char* section, std:
 // ---- Construction and tag file.
 
 QString TOperatorData::ConfigFileIn(const QString& folder) {
-    const QDir dir(folder);
-    if (!dir.exists(ConfigFileName)) {
-        // Name filters compare without regard to case.
-        const QStringList matches = dir.entryList(
-            {ConfigFileName}, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-        if (!matches.isEmpty()) {
-            return dir.filePath(matches.first());
-        }
-    }
-    return dir.filePath(ConfigFileName);
+    const QString fileName = QDir(folder).filePath(ConfigFileName);
+    const QString found = FindFileIgnoringCase(fileName);
+    return found.isEmpty() ? fileName : found;
 }
 
 TOperatorData::TOperatorData() : TOperatorData(ConfigFileIn(QCoreApplication::applicationDirPath())) {}
@@ -427,9 +422,17 @@ void TOperatorData::Reset() {
 
 void TOperatorData::ReadTags() {
     FTags = {};
-    const std::optional<TTagIniFile> ini = TTagIniFile::Open(FConfigIni);
-    if (!ini) {
-        return;  // no tags: nothing is found in a barcode
+    // A missing file gives the default tags; one that cannot be read gives none, so that
+    // nothing is found in a barcode.
+    std::optional<TIniFile> ini;
+    if (!QFileInfo::exists(FConfigIni)) {
+        ini = TIniFile::FromText({});
+    } else {
+        try {
+            ini = TIniFile::Load(FConfigIni);
+        } catch (const EIniFileError&) {
+            return;
+        }
     }
     FTags[0] = ReadVersionTags(*ini, "AAMVA2D_V1", Version1TagKeys);
     FTags[1] = ReadVersionTags(*ini, "AAMVA2D_V2", Version2TagKeys);

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing need, when any is missing.
+# Installs the Debian packages that building, running and testing need, when any is
+# missing; packages named on the command line are added to the list.
 set -euo pipefail
 
 packages=(
@@ -9,6 +10,7 @@ packages=(
   unixodbc unixodbc-dev odbcinst tdsodbc
   libsqlite3-dev sqlite3 libsodium-dev libboost-stacktrace-dev libcurl4-openssl-dev
   fonts-dejavu-core xvfb xauth
+  "$@"
 )
 
 missing=()
