@@ -1,5 +1,7 @@
 // The translator's cost per statement as a share of what SQLite itself needs to
-// prepare and run the translated statement, on a table of a few thousand rows.
+// prepare and run the translated statement, on a table of a few thousand rows. The
+// program sends the same statements again and again with other literals, which the
+// translator's cache serves; the first translation of a statement is shown as well.
 
 #include "data/QvSQLDatabase.h"
 #include "data/embedded/SiteCatalog.h"
@@ -74,11 +76,13 @@ int main(int argc, char** argv) {
     TSqliteConnection connection(QDir(databases.Folder()).filePath(QStringLiteral("MNI.sqlite")), false);
     connection.Exec(QStringLiteral("ATTACH DATABASE '%1' AS OFFENSE").arg(catalog.FileOf(QStringLiteral("OFFENSE"))));
 
-    std::printf("%-14s %14s %18s %8s\n", "statement", "translate (us)", "sqlite run (us)", "ratio");
+    std::printf("%-14s %16s %14s %18s %8s\n", "statement", "first time (us)", "translate (us)", "sqlite run (us)",
+                "ratio");
     double translateTotal = 0;
     double sqliteTotal = 0;
     for (const TStatement& statement : statements) {
         const QString sqlite = translator.Translate(statement.Tsql).front().Sql;
+        const double firstTime = MicrosecondsPerRun([&] { (void)TTsqlTranslator(catalog, QStringLiteral("MNI")).Translate(statement.Tsql); });
         const double translate = MicrosecondsPerRun([&] { (void)translator.Translate(statement.Tsql); });
         const double run = MicrosecondsPerRun([&] {
             TSqliteStatement prepared(connection, sqlite);
@@ -87,8 +91,10 @@ int main(int argc, char** argv) {
         });
         translateTotal += translate;
         sqliteTotal += run;
-        std::printf("%-14s %14.2f %18.2f %7.1f%%\n", statement.Name, translate, run, 100.0 * translate / run);
+        std::printf("%-14s %16.2f %14.2f %18.2f %7.1f%%\n", statement.Name, firstTime, translate, run,
+                    100.0 * translate / run);
     }
-    std::printf("%-14s %14.2f %18.2f %7.1f%%\n", "all", translateTotal, sqliteTotal, 100.0 * translateTotal / sqliteTotal);
+    std::printf("%-14s %16s %14.2f %18.2f %7.1f%%\n", "all", "", translateTotal, sqliteTotal,
+                100.0 * translateTotal / sqliteTotal);
     return 0;
 }

@@ -493,6 +493,13 @@ struct TLiteralFreeText {
     QStringList Literals;  // as written, quotes and N prefix included
 };
 
+bool MayStartQuoteOrComment(char16_t c) {
+    switch (c) {
+        case u'-': case u'/': case u'[': case u'"': case u'\'': case u'N': case u'n': return true;
+        default: return false;
+    }
+}
+
 TLiteralFreeText TakeOutStringLiterals(const QString& sql) {
     TLiteralFreeText result;
     result.Skeleton.reserve(sql.size());
@@ -534,7 +541,7 @@ TLiteralFreeText TakeOutStringLiterals(const QString& sql) {
             pos = end;
         } else {
             qsizetype end = pos + 1;
-            while (end < size && !QStringView(u"-/[\"'Nn").contains(sql[end])) ++end;
+            while (end < size && !MayStartQuoteOrComment(sql[end].unicode())) ++end;
             skipTo(end);
         }
     }
@@ -543,25 +550,31 @@ TLiteralFreeText TakeOutStringLiterals(const QString& sql) {
 
 // A string literal as SQLite takes it: ISO date and time literals become day numbers, N'...' loses its N.
 QString SqliteLiteral(const QString& literal) {
-    const TSqlToken token{TSqlTokenKind::String, literal};
-    const QString value = token.StringValue();
+    constexpr qsizetype DateLiteralLength = 25;  // 'yyyy-MM-ddTHH:mm:ss.zzz'
+    if (literal.startsWith(u'\'') && literal.size() != DateLiteralLength) return literal;
+    const QString value = TSqlToken{TSqlTokenKind::String, literal}.StringValue();
     if (const auto date = ParseSqlDateTimeLiteral(value)) return QString::number(DateTimeToDayNumber(*date), 'g', 17);
     return literal.startsWith(u'\'') ? literal : QuotedStr(value);
 }
 
+// Replaces every marker '\x01N' of sql by literal N.
 QString PutBackLiterals(const QString& sql, const QStringList& literals) {
-    if (literals.isEmpty() || !sql.contains(u'\x01')) return sql;
+    if (literals.isEmpty()) return sql;
     QString result;
     result.reserve(sql.size() + 64);
-    qsizetype pos = 0;
-    for (qsizetype marker = sql.indexOf(QStringLiteral("'\x01")); marker >= 0;
-         marker = sql.indexOf(QStringLiteral("'\x01"), pos)) {
-        const qsizetype close = sql.indexOf(u'\'', marker + 2);
-        result += QStringView(sql).mid(pos, marker - pos);
-        result += SqliteLiteral(literals.at(sql.mid(marker + 2, close - marker - 2).toInt()));
-        pos = close + 1;
+    const qsizetype size = sql.size();
+    qsizetype copied = 0;
+    for (qsizetype i = 0; i + 1 < size; ++i) {
+        if (sql[i] != u'\'' || sql[i + 1] != u'\x01') continue;
+        qsizetype close = i + 2;
+        int index = 0;
+        while (close < size && sql[close].isDigit()) index = index * 10 + sql[close++].digitValue();
+        result += QStringView(sql).mid(copied, i - copied);
+        result += SqliteLiteral(literals.at(index));
+        copied = close + 1;
+        i = close;
     }
-    result += QStringView(sql).mid(pos);
+    result += QStringView(sql).mid(copied);
     return result;
 }
 
