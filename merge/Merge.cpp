@@ -396,7 +396,8 @@ void TMerge::WriteMergeLog(std::exception_ptr error) {
 }
 
 void TMerge::RemoveFromSelection(const QString& recordNo) {
-    MergeData().RemoveFromSelection(KeyFieldName, recordNo);
+    // An automatic merge runs without LoadSelection, which names the key column.
+    MergeData().RemoveFromSelection(KeyFieldName.isEmpty() ? MergeData().DatabaseFieldName() : KeyFieldName, recordNo);
 }
 
 void TMerge::TrimCallStack(QStringList& lines) {

@@ -108,7 +108,8 @@ void TMergeData::DeleteFromSelection() {
 }
 
 void TMergeData::RemoveFromSelection(const QString& keyField, const QString& recordNo) {
-    if (FSelectionDataSet.Active() && FSelectionDataSet.Locate(keyField, recordNo)) DeleteCurrentSelectionRow();
+    if (FSelectionDataSet.Active() && !FSelectionDataSet.IsEmpty() && FSelectionDataSet.Locate(keyField, recordNo))
+        DeleteCurrentSelectionRow();
 }
 
 void TMergeData::ClearSelection() {

@@ -115,4 +115,205 @@ TEST_F(MergeProcessTest, ASelectionOfTwoRewritesEveryReferenceUnderLocksLogsOneR
                                        "Done"));
 }
 
+// A child process that holds the record lock of one CADPERS row until released.
+class TLockHolder {
+public:
+    TLockHolder(const TTestDatabases& databases, const QString& key) {
+        int report[2];
+        int release[2];
+        if (::pipe(report) != 0 || ::pipe(release) != 0) throw std::runtime_error("pipe");
+        FPid = ::fork();
+        if (FPid == 0) {
+            ::close(report[0]);
+            ::close(release[1]);
+            char result = 'E';
+            try {
+                auto connection = databases.Connect(QStringLiteral("CAD"));
+                result = connection->LockRecord(QStringLiteral("CADPERS"), key) ? 'W' : 'N';
+                if (::write(report[1], &result, 1) != 1) ::_exit(3);
+                char done;
+                while (::read(release[0], &done, 1) > 0) {
+                }
+                connection.reset();
+            } catch (...) {
+                if (::write(report[1], &result, 1) != 1) ::_exit(3);
+            }
+            ::_exit(0);
+        }
+        ::close(report[1]);
+        ::close(release[0]);
+        FRelease = release[1];
+        char result = '?';
+        FLocked = ::read(report[0], &result, 1) == 1 && result == 'W';
+        ::close(report[0]);
+    }
+    ~TLockHolder() {
+        ::close(FRelease);
+        ::waitpid(FPid, nullptr, 0);
+    }
+    bool Locked() const { return FLocked; }
+
+private:
+    pid_t FPid = -1;
+    int FRelease = -1;
+    bool FLocked = false;
+};
+
+TEST_F(MergeProcessTest, ALockHeldByAnotherProgramFailsItsGroupOnlyAndTheFailureRowSaysWhere) {
+    FSite.Run(QStringLiteral("MNI"), QStringLiteral("INSERT INTO MNI VALUES ('P4', 'P4', 'JONES', '', NULL, 0, 0, '', 'kP4');"));
+    FSite.Run(QStringLiteral("CAD"), QStringLiteral("INSERT INTO CADPERS VALUES ('C5', 'P4', NULL, 'kC5');"));
+    auto merge = NewMerge();
+    SelectAll(*merge, QString());
+    const TLockHolder holder(FSite.Databases, QStringLiteral("kC5"));
+    ASSERT_TRUE(holder.Locked());
+
+    try {
+        merge->PerformAutoMerge(true);
+        FAIL() << "the lock was not reported";
+    } catch (const EMNIMergeError& error) {
+        EXPECT_TRUE(error.Message().startsWith(QStringLiteral(
+            "The following errors have been encountered during merge:\r\n\r\nThe requested lock could not be granted.\r\n\r\n"
+            "The record is already being edited.")))
+            << error.what();
+        EXPECT_TRUE(error.Message().endsWith(QStringLiteral("Table Name: CADPERS"))) << error.what();
+    }
+
+    EXPECT_EQ(Numbers(), QStringList({"P1", "P3", "P4"})) << "JONES stays whole, SMITH is merged";
+    EXPECT_EQ(FSite.Value(QStringLiteral("CAD"), QStringLiteral("SELECT ECSOID FROM CADPERS WHERE CALLNO = 'C5'")).toString(),
+              QStringLiteral("P4"));
+    const std::vector<TLogRow> log = FSite.LogRows();
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0].ErrCode, 1);
+    EXPECT_TRUE(log[0].ErrMessage.startsWith(QStringLiteral("The requested lock could not be granted."))) << log[0].ErrMessage.toStdString();
+    EXPECT_EQ(QStringList({log[0].ModuleName, log[0].TableName, log[0].FieldName, log[0].ReportNo, log[0].OldReportNo}),
+              QStringList({"CAD", "CADPERS", "ECSOID", "P3", "P4"}));
+    EXPECT_EQ(log[1].ErrCode, 0);
+    EXPECT_EQ(log[1].ReportNo + u'<' + log[1].OldReportNo, QStringLiteral("P1<P2"));
+    EXPECT_EQ(log[1].ModuleName, QString()) << "the failure of the earlier group is not carried over";
+    EXPECT_EQ(FSite.LockTables(), QStringList({"##LOCK-CAD.CADPERS.kC5"})) << "only the other program's lock is left";
+    EXPECT_EQ(merge->MergeData().SelectionRows(QStringLiteral("ECSOID")).size(), 2u) << "P3 and P4 stay selected";
+    EXPECT_TRUE(FHandled.isEmpty()) << "an expected error is no crash";
+    EXPECT_FALSE(merge->AutoMerge());
+}
+
+TEST_F(MergeProcessTest, AnUnexpectedErrorEndsTheRunWithAFailureRowAndGoesToTheExceptionHandler) {
+    FSite.Run(QStringLiteral("MNI"), QStringLiteral("INSERT INTO MNI VALUES ('P4', 'P4', 'JONES', '', NULL, 0, 0, '', 'kP4');"));
+    auto merge = NewMerge();
+    merge->OnBeforeFindReplace = [](const QString& dup) {
+        if (dup == u"P4") throw std::runtime_error("disk on fire");
+    };
+
+    merge->PerformAutoMerge(true);
+
+    EXPECT_EQ(FHandled, QStringList({"disk on fire"}));
+    EXPECT_EQ(Numbers(), QStringList({"P1", "P2", "P3", "P4"})) << "the run ended before the SMITH group";
+    const std::vector<TLogRow> log = FSite.LogRows();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].ErrCode, 1);
+    EXPECT_EQ(log[0].ErrMessage, QStringLiteral("disk on fire"));
+    EXPECT_EQ(log[0].ReportNo + u'<' + log[0].OldReportNo, QStringLiteral("P3<P4"));
+    // The call stack keeps its heading and closing lines and only the program's own frames.
+    const QStringList stack = log[0].CallStack.split(QStringLiteral("\r\n"));
+    ASSERT_GE(stack.size(), 5);
+    EXPECT_EQ(stack[0], QStringLiteral("Call stack:"));
+    for (const QString& frame : stack.mid(3, stack.size() - 4))
+        EXPECT_EQ(frame.split(u'|').value(2).trimmed(), QStringLiteral("test_merge")) << frame.toStdString();
+    EXPECT_FALSE(merge->AutoMerge());
+}
+
+TEST_F(MergeProcessTest, AMissingMainRecordOrNoMainRecordStopsBeforeAnyReferenceIsRewritten) {
+    auto merge = NewMerge();
+    SelectAll(*merge, QStringLiteral("P1"));
+    merge->LoadMerge();
+    FSite.Databases.Connect(QStringLiteral("MNI"))->ExecSQL(QStringLiteral("DELETE FROM MNI WHERE ECSOID = 'P1'"));
+
+    merge->PerformMerge();
+
+    EXPECT_EQ(FHandled, QStringList({"Cannot find record: P1"}));
+    EXPECT_EQ(FSite.Column(QStringLiteral("CAD"), QStringLiteral("SELECT ECSOID FROM CADPERS ORDER BY CALLNO")),
+              QStringList({"P2", "P2", "P3", "P1"}));
+    ASSERT_EQ(FSite.LogRows().size(), 1u);
+    EXPECT_EQ(FSite.LogRows()[0].ErrMessage, QStringLiteral("Cannot find record: P1"));
+
+    // Without a main record nothing is merged into an empty number.
+    merge->MergeData().ClearSelection();
+    merge->MergeData().AddAllToSelection();
+    merge->LoadMerge();
+    EXPECT_THROW(
+        try { merge->PerformMerge(); } catch (const EMNIMergeError& error) {
+            EXPECT_EQ(error.Message(), QStringLiteral("Please select a main record."));
+            throw;
+        },
+        EMNIMergeError);
+    EXPECT_EQ(Numbers(), QStringList({"P2", "P3"}));
+    EXPECT_EQ(FSite.LogRows().size(), 2u);
+}
+
+TEST_F(MergeProcessTest, StopDuringTheThirdOfFiveGroupsMergesThreeAndReportsTheCancellation) {
+    FSite.Run(QStringLiteral("MNI"), QStringLiteral(
+        "INSERT INTO MNI VALUES ('A1', 'A1', 'AA', '', NULL, 0, 0, '', 'kA1'), ('A2', 'A2', 'AA', '', NULL, 0, 0, '', 'kA2'),"
+        "  ('B1', 'B1', 'BB', '', NULL, 0, 0, '', 'kB1'), ('B2', 'B2', 'BB', '', NULL, 0, 0, '', 'kB2'),"
+        "  ('C1', 'C1', 'CC', '', NULL, 0, 0, '', 'kC1'), ('C2', 'C2', 'CC', '', NULL, 0, 0, '', 'kC2'),"
+        "  ('D1', 'D1', 'DD', '', NULL, 0, 0, '', 'kD1'), ('D2', 'D2', 'DD', '', NULL, 0, 0, '', 'kD2');"));
+    auto merge = NewMerge();
+    int groupsDone = 0;
+    merge->Hooks.ProcessMessages = [&] {
+        if (++groupsDone == 3) merge->Canceled = true;
+    };
+
+    try {
+        merge->PerformAutoMerge(true);
+        FAIL() << "the cancellation was not reported";
+    } catch (const EMNIMergeError& error) {
+        EXPECT_EQ(error.Message(),
+                  QStringLiteral("The following errors have been encountered during merge:\r\n\r\nMerge process canceled by user."));
+    }
+
+    EXPECT_EQ(Numbers(), QStringList({"A1", "B1", "C1", "D1", "D2", "P1", "P2", "P3"}));
+    const std::vector<TLogRow> log = FSite.LogRows();
+    ASSERT_EQ(log.size(), 4u);
+    EXPECT_EQ(log[2].OldReportNo, QStringLiteral("C2"));
+    EXPECT_EQ(log[3].ErrCode, 1);
+    EXPECT_EQ(log[3].ErrMessage, QStringLiteral("Merge process canceled by user."));
+    EXPECT_EQ(FCaptions.first(), QStringLiteral("Finding Duplicates"));
+    EXPECT_EQ(FCaptions.count(QStringLiteral("Find/Replace CAD")), 3);
+    EXPECT_TRUE(FHandled.isEmpty());
+    EXPECT_FALSE(merge->AutoMerge());
+
+    // The next run starts afresh: no more groups than DD and SMITH, and nothing cancels it.
+    merge->Hooks.ProcessMessages = [] {};
+    merge->PerformAutoMerge(true);
+    EXPECT_EQ(Numbers(), QStringList({"A1", "B1", "C1", "D1", "P1", "P3"}));
+    merge->PerformAutoMerge(true);
+    EXPECT_EQ(FShown, QStringList({"No records were found that needed to be merged."}));
+}
+
+TEST_F(MergeProcessTest, TheContextInfoMarkerIsASiteSettingOfOneExactForm) {
+    FSite.WriteSiteFile(QStringLiteral("[Merge]\nContextInfo=0x1234; DROP TABLE MNI"));
+    auto merge = std::make_unique<TTestMerge>(FSite);
+    const QString rejected = QStringLiteral(
+        "The site setting ContextInfo in section [Merge] must be \"0x\" followed by 32 hexadecimal digits.");
+    try {
+        merge->LoadMergeTables();
+        FAIL() << "a malformed marker was taken";
+    } catch (const EQvError& error) {
+        EXPECT_EQ(error.Message(), rejected);
+    }
+    try {
+        merge->FindReplace(QStringLiteral("P2"), QStringLiteral("P1"));
+        FAIL() << "a malformed marker was sent";
+    } catch (const EQvError& error) {
+        EXPECT_EQ(error.Message(), rejected);
+    }
+    EXPECT_EQ(FSite.Value(QStringLiteral("OFFENSE"), QStringLiteral("SELECT MNINO FROM OFFPERS")).toString(), QStringLiteral("P2"));
+
+    FSite.WriteSiteFile(QStringLiteral("[Merge]\nContextInfo=0x0123456789ABCDEF0123456789abcdef"));
+    merge = NewMerge();
+    SelectAll(*merge, QStringLiteral("P1"));
+    merge->MergeData().RemoveFromSelection(QStringLiteral("ECSOID"), QStringLiteral("P3"));
+    merge->LoadMerge();
+    merge->PerformMerge();
+    EXPECT_EQ(Numbers(), QStringList({"P1", "P3"}));
+}
+
 }  // namespace
