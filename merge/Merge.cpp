@@ -26,7 +26,8 @@ const QString FindingDuplicatesText = QStringLiteral("Finding Duplicates");
 const QString FindReplaceCaption = QStringLiteral("Find/Replace ");
 const QString NoRecordsText = QStringLiteral("No records were found that needed to be merged.");
 const QString CanceledText = QStringLiteral("Merge process canceled by user.");
-const QString CollectedErrorsText = QStringLiteral("The following errors have been encountered during merge:\r\n\r\n");
+const QString CollectedErrorsText =
+    QStringLiteral("The following errors have been encountered during merge:\r\n\r\n");
 const QString CannotFindRecordText = QStringLiteral("Cannot find record: ");
 const QString NoMainRecordText = QStringLiteral("Please select a main record.");
 const QString NoRecordNumberText = QStringLiteral("A record without a number cannot be merged.");
@@ -59,23 +60,29 @@ QStringList CallStackLines(std::exception_ptr error) {
 // Two values of compare fields: nulls are equal to each other only; texts compare as the
 // database that matched them does, without regard to case.
 bool SameCompareValue(const QVariant& a, const QVariant& b) {
-    if (a.isNull() || b.isNull()) return a.isNull() == b.isNull();
+    if (a.isNull() || b.isNull())
+        return a.isNull() == b.isNull();
     if (a.typeId() == QMetaType::QString || b.typeId() == QMetaType::QString)
         return a.toString().compare(b.toString(), Qt::CaseInsensitive) == 0;
     return QVariant::compare(a, b) == QPartialOrdering::Equivalent;
 }
 
 bool SameValue(const QVariant& a, const QVariant& b) {
-    if (a.isNull() || b.isNull()) return a.isNull() == b.isNull();
-    if (a.typeId() == QMetaType::QString || b.typeId() == QMetaType::QString) return a.toString() == b.toString();
+    if (a.isNull() || b.isNull())
+        return a.isNull() == b.isNull();
+    if (a.typeId() == QMetaType::QString || b.typeId() == QMetaType::QString)
+        return a.toString() == b.toString();
     return QVariant::compare(a, b) == QPartialOrdering::Equivalent;
 }
 
 // The kind of a value: its column's, or for a column of no declared kind, the value's own.
 TFieldType KindOf(const TFieldValue& value) {
-    if (value.DataType != TFieldType::Unknown) return value.DataType;
-    if (value.Value.typeId() == QMetaType::Bool) return TFieldType::Boolean;
-    if (value.Value.typeId() == QMetaType::QString) return TFieldType::String;
+    if (value.DataType != TFieldType::Unknown)
+        return value.DataType;
+    if (value.Value.typeId() == QMetaType::Bool)
+        return TFieldType::Boolean;
+    if (value.Value.typeId() == QMetaType::QString)
+        return TFieldType::String;
     return TFieldType::Unknown;
 }
 
@@ -116,10 +123,14 @@ TMerge::~TMerge() = default;
 
 bool TMerge::UseDuplicateValue(const QString&, const TFieldValue& mainValue, const TFieldValue& dupValue,
                                bool useDefault) {
-    if (useDefault) return true;
-    if (SameValue(mainValue.Value, dupValue.Value)) return false;
-    if (dupValue.Value.isNull()) return false;
-    if (mainValue.Value.isNull()) return true;
+    if (useDefault)
+        return true;
+    if (SameValue(mainValue.Value, dupValue.Value))
+        return false;
+    if (dupValue.Value.isNull())
+        return false;
+    if (mainValue.Value.isNull())
+        return true;
     switch (KindOf(mainValue)) {
         case TFieldType::Boolean:
             return !mainValue.Value.toBool();
@@ -145,7 +156,8 @@ void TMerge::DeleteRecord(const QString& recordNo) {
 }
 
 void TMerge::DoProgress(int pos, int max, const QString& msg) {
-    if (OnProgress) OnProgress(pos, max, msg);
+    if (OnProgress)
+        OnProgress(pos, max, msg);
 }
 
 void TMerge::LoadSelection() {
@@ -191,10 +203,12 @@ void TMerge::PerformMerge() {
 }
 
 QStringList TMerge::SelectionGroup() {
-    if (FMainRecord.isEmpty()) throw EMNIMergeError(NoMainRecordText);
+    if (FMainRecord.isEmpty())
+        throw EMNIMergeError(NoMainRecordText);
     QStringList group{FMainRecord};
     for (const TSelectionRow& row : MergeData().SelectionRows(MergeData().DatabaseFieldName())) {
-        if (row.RecordNo != FMainRecord) group.append(row.RecordNo);
+        if (row.RecordNo != FMainRecord)
+            group.append(row.RecordNo);
     }
     return group;
 }
@@ -215,7 +229,8 @@ void TMerge::PerformAutoMerge(bool startAtFirstRecord) {
 }
 
 void TMerge::Validate() const {
-    if (FDuplicatesSelectClause.isEmpty()) throw EQvError(NoDuplicatesClauseText);
+    if (FDuplicatesSelectClause.isEmpty())
+        throw EQvError(NoDuplicatesClauseText);
 }
 
 void TMerge::MergeGroups(std::shared_ptr<IGroupList> groups, bool startAtFirstRecord) {
@@ -235,7 +250,8 @@ void TMerge::MergeGroups(std::shared_ptr<IGroupList> groups, bool startAtFirstRe
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
         LogFailure(error);
-        if (!IsExpected(error)) Hooks.HandleException(error);
+        if (!IsExpected(error))
+            Hooks.HandleException(error);
     }
     FinishRun();
 }
@@ -249,18 +265,21 @@ void TMerge::MergeEachGroup(const IGroupList& groups) {
             MergeRecords(QStringList(groups.GetItem(FGroupIndex)));
         } catch (...) {
             const std::exception_ptr error = std::current_exception();
-            if (!IsExpected(error)) throw;
+            if (!IsExpected(error))
+                throw;
             WriteMergeLog(error);
         }
         Hooks.ProcessMessages();
-        if (Canceled) throw EMNIMergeError(CanceledText);
+        if (Canceled)
+            throw EMNIMergeError(CanceledText);
     }
 }
 
 void TMerge::FinishRun() {
     MergeData().ClearGroups();
     try {
-        if (MergeData().SearchDataSet().Active()) MergeData().SearchDataSet().Refresh();
+        if (MergeData().SearchDataSet().Active())
+            MergeData().SearchDataSet().Refresh();
     } catch (...) {
         Hooks.HandleException(std::current_exception());
     }
@@ -296,17 +315,23 @@ std::unique_ptr<TQvMSQuery> TMerge::OpenMasterRow(const QString& recordNo) {
 void TMerge::CheckRecordNumbers(const QString& dup, const QString& main) {
     // Rewriting references to a number that is empty, or to a main record that is gone,
     // would leave them pointing nowhere.
-    if (dup.isEmpty() || main.isEmpty()) throw EQvError(NoRecordNumberText);
-    if (OpenMasterRow(main)->IsEmpty()) throw EQvError(CannotFindRecordText + main);
+    if (dup.isEmpty() || main.isEmpty())
+        throw EQvError(NoRecordNumberText);
+    if (OpenMasterRow(main)->IsEmpty())
+        throw EQvError(CannotFindRecordText + main);
 }
 
 QString TMerge::ContextInfoStatement() {
     // The marker goes into the statement as it stands, so nothing but its exact form is taken.
     static const QRegularExpression marker(QStringLiteral("^0[xX][0-9A-Fa-f]{32}$"));
-    const QString value =
-        MergeData().ConfigInfo().ReadString(QStringLiteral("Merge"), QStringLiteral("ContextInfo"), {}).trimmed();
-    if (value.isEmpty()) return {};
-    if (!marker.match(value).hasMatch()) throw EQvError(BadContextInfoText);
+    const QString value = MergeData()
+                              .ConfigInfo()
+                              .ReadString(QStringLiteral("Merge"), QStringLiteral("ContextInfo"), {})
+                              .trimmed();
+    if (value.isEmpty())
+        return {};
+    if (!marker.match(value).hasMatch())
+        throw EQvError(BadContextInfoText);
     return SetContextInfo + value;
 }
 
@@ -342,8 +367,8 @@ void TMerge::ConnectLockConnection(const QString& module) {
     lockConnection.Connect();
 }
 
-void TMerge::ReplaceField(const QString& module, const QString& table, const QString& field, const QString& dup,
-                          const QString& main) {
+void TMerge::ReplaceField(const QString& module, const QString& table, const QString& field,
+                          const QString& dup, const QString& main) {
     const QString condition = field + QStringLiteral(" = ") + QuotedStr(dup);
     const TRecordLocks locks(MergeData().dbTemp(), module + QStringLiteral("..") + table, condition);
     MergeData().dbMerge().ExecSQL(UpdateReference.arg(module, table, field, QuotedStr(main), condition));
@@ -351,7 +376,8 @@ void TMerge::ReplaceField(const QString& module, const QString& table, const QSt
 
 void TMerge::MergeRecord(const QString& dup, const QString& main) {
     const auto mainRow = OpenMasterRow(main);
-    if (mainRow->IsEmpty()) throw EQvError(CannotFindRecordText + main);
+    if (mainRow->IsEmpty())
+        throw EQvError(CannotFindRecordText + main);
     const auto dupRow = OpenMasterRow(dup);
     CopyFieldValues(*mainRow, *dupRow);
 }
@@ -360,10 +386,13 @@ void TMerge::CopyFieldValues(TDataSet& mainRow, TDataSet& dupRow) {
     bool editing = false;
     for (int i = 0; i < mainRow.FieldCount(); ++i) {
         TField& field = mainRow.Fields(i);
-        if (MergeData().CanIgnore(field.FieldName())) continue;
+        if (MergeData().CanIgnore(field.FieldName()))
+            continue;
         const TField* dupField = dupRow.IsEmpty() ? nullptr : dupRow.FindField(field.FieldName());
-        const TFieldValue dupValue = dupField ? TFieldValue{dupField->Value(), dupField->DataType()} : TFieldValue{};
-        if (!UseDuplicateValue(field.FieldName().toUpper(), {field.Value(), field.DataType()}, dupValue, false))
+        const TFieldValue dupValue =
+            dupField ? TFieldValue{dupField->Value(), dupField->DataType()} : TFieldValue{};
+        if (!UseDuplicateValue(field.FieldName().toUpper(), {field.Value(), field.DataType()}, dupValue,
+                               false))
             continue;
         if (!editing) {
             mainRow.Edit();  // takes the row's record lock until the post
@@ -371,7 +400,8 @@ void TMerge::CopyFieldValues(TDataSet& mainRow, TDataSet& dupRow) {
         }
         field.SetValue(dupValue.Value);
     }
-    if (editing) mainRow.Post();
+    if (editing)
+        mainRow.Post();
 }
 
 void TMerge::WriteMergeLog(std::exception_ptr error) {
@@ -382,22 +412,26 @@ void TMerge::WriteMergeLog(std::exception_ptr error) {
         QStringList lines = CallStackLines(error);
         TrimCallStack(lines);
         callStack = lines.join(QStringLiteral("\r\n"));
-        if (IsExpected(error)) FExpectedErrors.append(FMergeLogRec.ErrMessage);
+        if (IsExpected(error))
+            FExpectedErrors.append(FMergeLogRec.ErrMessage);
     }
     TMergeData& data = MergeData();
-    const QString comment = data.CommentXML.isEmpty()
-                                ? QStringLiteral("NULL")
-                                : QString(data.CommentXML).replace(QStringLiteral("%s"), QuotedStr(FMergeLogRec.OldReportNo));
+    const QString comment =
+        data.CommentXML.isEmpty()
+            ? QStringLiteral("NULL")
+            : QString(data.CommentXML).replace(QStringLiteral("%s"), QuotedStr(FMergeLogRec.OldReportNo));
     data.dbMerge().ExecSQL(InsertMergeLog.arg(
         QuotedStr(UserName), QString::number(FMergeLogRec.ErrCode), QuotedStr(FMergeLogRec.ErrMessage),
         QuotedStr(callStack), QuotedStr(FMergeLogRec.ModuleName), QuotedStr(FMergeLogRec.TableName),
-        QuotedStr(FMergeLogRec.FieldName), QuotedStr(FMergeLogRec.ReportNo), QuotedStr(FMergeLogRec.OldReportNo),
-        QuotedStr(data.CurrentDatabase), comment, QuotedStr(NewUniqueKey())));
+        QuotedStr(FMergeLogRec.FieldName), QuotedStr(FMergeLogRec.ReportNo),
+        QuotedStr(FMergeLogRec.OldReportNo), QuotedStr(data.CurrentDatabase), comment,
+        QuotedStr(NewUniqueKey())));
 }
 
 void TMerge::RemoveFromSelection(const QString& recordNo) {
     // An automatic merge runs without LoadSelection, which names the key column.
-    MergeData().RemoveFromSelection(KeyFieldName.isEmpty() ? MergeData().DatabaseFieldName() : KeyFieldName, recordNo);
+    MergeData().RemoveFromSelection(KeyFieldName.isEmpty() ? MergeData().DatabaseFieldName() : KeyFieldName,
+                                    recordNo);
 }
 
 void TMerge::TrimCallStack(QStringList& lines) {
@@ -413,9 +447,11 @@ void TMerge::TrimCallStack(QStringList& lines) {
 }
 
 QString TMerge::StringListToSet(const QStringList& list) {
-    if (list.isEmpty()) return QStringLiteral("('')");
+    if (list.isEmpty())
+        return QStringLiteral("('')");
     QStringList literals;
-    for (const QString& entry : list) literals.append(QuotedStr(entry));
+    for (const QString& entry : list)
+        literals.append(QuotedStr(entry));
     return u'(' + literals.join(QStringLiteral(", ")) + u')';
 }
 
@@ -426,8 +462,10 @@ void TMerge::FindGroupsOfDuplicates(bool startAtFirstRecord) {
     data.ClearGroups();
     QString sql = FDuplicatesSelectClause;
     const TQvMSQuery& search = data.SearchDataSet();
-    if (search.Active() && search.RecNo() >= 0 && !startAtFirstRecord) sql += u'\n' + GetStartCondition();
-    if (FAutoMerge) sql += u'\n' + GetAutoMergeCondition();
+    if (search.Active() && search.RecNo() >= 0 && !startAtFirstRecord)
+        sql += u'\n' + GetStartCondition();
+    if (FAutoMerge)
+        sql += u'\n' + GetAutoMergeCondition();
     sql += u'\n' + FDuplicatesOrderClause;
 
     TQvMSQuery rows;
@@ -448,7 +486,8 @@ void TMerge::FindGroupsOfDuplicates(bool startAtFirstRecord) {
     }
     const auto sameAsFirst = [&](const std::vector<QVariant>& first) {
         for (size_t i = 0; i < compared.size(); ++i) {
-            if (!SameCompareValue(compared[i]->Value(), first[i])) return false;
+            if (!SameCompareValue(compared[i]->Value(), first[i]))
+                return false;
         }
         return true;
     };
@@ -456,11 +495,13 @@ void TMerge::FindGroupsOfDuplicates(bool startAtFirstRecord) {
     while (!rows.Eof()) {
         QStringList group{key.AsString()};
         std::vector<QVariant> first;
-        for (const TField* field : compared) first.push_back(field->Value());
+        for (const TField* field : compared)
+            first.push_back(field->Value());
         rows.Next();
         while (!rows.Eof() && sameAsFirst(first)) {
             // A record the query returns again is not its own duplicate.
-            if (!group.contains(key.AsString())) group.append(key.AsString());
+            if (!group.contains(key.AsString()))
+                group.append(key.AsString());
             rows.Next();
         }
         data.AddGroup(group);
@@ -471,8 +512,10 @@ void TMerge::ShowGroup(int index) {
     TMergeData& data = MergeData();
     data.SearchDataSet().Close();
     data.GroupIndex = data.GroupCount() == 0 ? -1 : std::clamp(index, 0, data.GroupCount() - 1);
-    if (data.GroupIndex < 0) return;
-    data.OpenSearch(FSearchStatement, data.MainTableName + u'.' + data.DatabaseFieldName() + QStringLiteral(" IN ") +
+    if (data.GroupIndex < 0)
+        return;
+    data.OpenSearch(FSearchStatement, data.MainTableName + u'.' + data.DatabaseFieldName() +
+                                          QStringLiteral(" IN ") +
                                           StringListToSet(data.GetGroup(data.GroupIndex)));
 }
 

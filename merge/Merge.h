@@ -38,9 +38,9 @@ public:
 
     TProgressEvent OnProgress;
     TMergeHooks Hooks;
-    QString UserName;               // written to the merge log
-    bool Canceled = false;          // set by Stop; tested between groups
-    QString KeyFieldName;           // the selection's record-number column
+    QString UserName;       // written to the merge log
+    bool Canceled = false;  // set by Stop; tested between groups
+    QString KeyFieldName;   // the selection's record-number column
     QString SavedSearchProgramName;
 
     TMergeData& MergeData() { return *FMergeData; }

@@ -6,7 +6,8 @@ const QString UniqueKeyField = QStringLiteral("UniqueKey");
 
 int IndexOfText(const QStringList& list, const QString& text) {
     for (int i = 0; i < list.size(); ++i) {
-        if (list[i].compare(text, Qt::CaseInsensitive) == 0) return i;
+        if (list[i].compare(text, Qt::CaseInsensitive) == 0)
+            return i;
     }
     return -1;
 }
@@ -15,17 +16,20 @@ int IndexOfText(const QStringList& list, const QString& text) {
 
 int TMergeFieldList::IndexOfField(const QString& name) const {
     for (int i = 0; i < Count(); ++i) {
-        if (FItems[i].FieldName().compare(name, Qt::CaseInsensitive) == 0) return i;
+        if (FItems[i].FieldName().compare(name, Qt::CaseInsensitive) == 0)
+            return i;
     }
     return -1;
 }
 
 TDisabledControls::TDisabledControls(std::initializer_list<TDataSet*> dataSets) : FDataSets(dataSets) {
-    for (TDataSet* dataSet : FDataSets) dataSet->DisableControls();
+    for (TDataSet* dataSet : FDataSets)
+        dataSet->DisableControls();
 }
 
 TDisabledControls::~TDisabledControls() {
-    for (TDataSet* dataSet : FDataSets) dataSet->EnableControls();
+    for (TDataSet* dataSet : FDataSets)
+        dataSet->EnableControls();
 }
 
 TMergeData::TMergeData(TSiteEnvironment environment) : FConfigInfo(std::move(environment)) {
@@ -38,10 +42,13 @@ TMergeData::TMergeData(TSiteEnvironment environment) : FConfigInfo(std::move(env
 
 void TMergeData::SetDatabaseFieldName(const QString& name) {
     FDatabaseFieldName = name;
-    if (IndexOfText(FCompareFields, name) < 0) Compare(name);
+    if (IndexOfText(FCompareFields, name) < 0)
+        Compare(name);
 }
 
-int TMergeData::KeyFieldIndex() const { return IndexOfText(FCompareFields, FDatabaseFieldName); }
+int TMergeData::KeyFieldIndex() const {
+    return IndexOfText(FCompareFields, FDatabaseFieldName);
+}
 
 QString TMergeData::KeyFieldName() const {
     const int index = KeyFieldIndex();
@@ -49,7 +56,8 @@ QString TMergeData::KeyFieldName() const {
 }
 
 void TMergeData::EnableControls(bool enable) {
-    for (TDataSet* dataSet : {static_cast<TDataSet*>(&FSearchDataSet), static_cast<TDataSet*>(&FSelectionDataSet)})
+    for (TDataSet* dataSet :
+         {static_cast<TDataSet*>(&FSearchDataSet), static_cast<TDataSet*>(&FSelectionDataSet)})
         enable ? dataSet->EnableControls() : dataSet->DisableControls();
 }
 
@@ -70,8 +78,10 @@ void TMergeData::PrepareSelection() {
 }
 
 void TMergeData::AddToSelection() {
-    if (!FSearchDataSet.Active() || FSearchDataSet.RecNo() < 0) return;
-    if (FSelectionDataSet.Locate(UniqueKeyField, UniqueKeyOf(FSearchDataSet))) return;
+    if (!FSearchDataSet.Active() || FSearchDataSet.RecNo() < 0)
+        return;
+    if (FSelectionDataSet.Locate(UniqueKeyField, UniqueKeyOf(FSearchDataSet)))
+        return;
     FSelectionDataSet.Append();
     CopySearchValues();
     FSelectionDataSet.Post();
@@ -80,16 +90,19 @@ void TMergeData::AddToSelection() {
 void TMergeData::CopySearchValues() {
     for (int i = 0; i < FSearchDataSet.FieldCount(); ++i) {
         const TField& source = FSearchDataSet.Fields(i);
-        if (TField* target = FSelectionDataSet.FindField(source.FieldName())) target->SetValue(source.Value());
+        if (TField* target = FSelectionDataSet.FindField(source.FieldName()))
+            target->SetValue(source.Value());
     }
 }
 
 void TMergeData::AddAllToSelection() {
-    if (!FSearchDataSet.Active()) return;
+    if (!FSearchDataSet.Active())
+        return;
     const int position = FSearchDataSet.RecNo();
     {
         const TDisabledControls disabled{&FSearchDataSet, &FSelectionDataSet};
-        for (FSearchDataSet.First(); !FSearchDataSet.Eof(); FSearchDataSet.Next()) AddToSelection();
+        for (FSearchDataSet.First(); !FSearchDataSet.Eof(); FSearchDataSet.Next())
+            AddToSelection();
     }
     FSearchDataSet.SetRecNo(position);
     FSelectionDataSet.First();
@@ -104,11 +117,13 @@ void TMergeData::DeleteCurrentSelectionRow() {
 }
 
 void TMergeData::DeleteFromSelection() {
-    if (FSelectionDataSet.Active() && FSelectionDataSet.RecNo() >= 0) DeleteCurrentSelectionRow();
+    if (FSelectionDataSet.Active() && FSelectionDataSet.RecNo() >= 0)
+        DeleteCurrentSelectionRow();
 }
 
 void TMergeData::RemoveFromSelection(const QString& keyField, const QString& recordNo) {
-    if (FSelectionDataSet.Active() && !FSelectionDataSet.IsEmpty() && FSelectionDataSet.Locate(keyField, recordNo))
+    if (FSelectionDataSet.Active() && !FSelectionDataSet.IsEmpty() &&
+        FSelectionDataSet.Locate(keyField, recordNo))
         DeleteCurrentSelectionRow();
 }
 
@@ -122,7 +137,8 @@ void TMergeData::UpdateMainRecord() {
     const TDisabledControls disabled{&FSelectionDataSet};
     FSelectionDataSet.CheckBrowseMode();
     const int position = FSelectionDataSet.RecNo();
-    if (position < 0) return;
+    if (position < 0)
+        return;
     TField& main = FSelectionDataSet.FieldByName(MainColumnName());
     if (FIsMainSelected && FSelectionDataSet.Locate(UniqueKeyField, FMainUniqueKey)) {
         FSelectionDataSet.Edit();
@@ -138,7 +154,8 @@ void TMergeData::UpdateMainRecord() {
 }
 
 bool TMergeData::GetMainSelected() {
-    if (!FSelectionDataSet.Active()) return false;
+    if (!FSelectionDataSet.Active())
+        return false;
     const int position = FSelectionDataSet.RecNo();
     bool found = false;
     {
@@ -153,7 +170,8 @@ bool TMergeData::GetMainSelected() {
 
 std::vector<TSelectionRow> TMergeData::SelectionRows(const QString& keyField) {
     std::vector<TSelectionRow> rows;
-    if (!FSelectionDataSet.Active()) return rows;
+    if (!FSelectionDataSet.Active())
+        return rows;
     const int position = FSelectionDataSet.RecNo();
     {
         const TDisabledControls disabled{&FSelectionDataSet};
@@ -166,17 +184,21 @@ std::vector<TSelectionRow> TMergeData::SelectionRows(const QString& keyField) {
     return rows;
 }
 
-bool TMergeData::CanMerge() const { return FIsMainSelected && FSelectionDataSet.RecordCount() > 1; }
+bool TMergeData::CanMerge() const {
+    return FIsMainSelected && FSelectionDataSet.RecordCount() > 1;
+}
 
 void TMergeData::RefreshSelection() {
-    if (!FSearchDataSet.Active() || !FSelectionDataSet.Active()) return;
+    if (!FSearchDataSet.Active() || !FSelectionDataSet.Active())
+        return;
     const int searchPosition = FSearchDataSet.RecNo();
     const int selectionPosition = FSelectionDataSet.RecNo();
     {
         const TDisabledControls disabled{&FSearchDataSet, &FSelectionDataSet};
         TField& key = FSelectionDataSet.FieldByName(FDatabaseFieldName);
         for (FSelectionDataSet.First(); !FSelectionDataSet.Eof(); FSelectionDataSet.Next()) {
-            if (!FSearchDataSet.Locate(FDatabaseFieldName, key.Value())) continue;
+            if (!FSearchDataSet.Locate(FDatabaseFieldName, key.Value()))
+                continue;
             FSelectionDataSet.Edit();
             CopySearchValues();
             FSelectionDataSet.Post();

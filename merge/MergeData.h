@@ -144,7 +144,9 @@ public:
     int KeyFieldIndex() const;
     QString KeyFieldName() const;
     void Ignore(const QString& fieldName) { FIgnoreFields.append(fieldName); }
-    bool CanIgnore(const QString& fieldName) const { return FIgnoreFields.contains(fieldName, Qt::CaseInsensitive); }
+    bool CanIgnore(const QString& fieldName) const {
+        return FIgnoreFields.contains(fieldName, Qt::CaseInsensitive);
+    }
     void Include(TMergeField field) { FIncludeFieldList.Add(std::move(field)); }
     const TMergeFieldList& IncludeFieldList() const { return FIncludeFieldList; }
 
@@ -158,7 +160,9 @@ public:
     int GroupIndex = -1;  // the group on show
 
 private:
-    QString UniqueKeyOf(TDataSet& dataSet) { return dataSet.FieldByName(QStringLiteral("UniqueKey")).AsString(); }
+    QString UniqueKeyOf(TDataSet& dataSet) {
+        return dataSet.FieldByName(QStringLiteral("UniqueKey")).AsString();
+    }
     // Deletes the current selection row, keeping the invariant.
     void DeleteCurrentSelectionRow();
     // Copies the values of the current search row into the selection row being edited.

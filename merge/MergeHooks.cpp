@@ -16,7 +16,9 @@ QString ErrorMessage(std::exception_ptr error) {
     }
 }
 
-void TMergeHooks::WriteErrorToStdErr(std::exception_ptr error) { WriteMessageToStdErr(ErrorMessage(error)); }
+void TMergeHooks::WriteErrorToStdErr(std::exception_ptr error) {
+    WriteMessageToStdErr(ErrorMessage(error));
+}
 
 void TMergeHooks::WriteMessageToStdErr(const QString& text) {
     std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());

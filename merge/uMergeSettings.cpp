@@ -33,7 +33,8 @@ bool IsSqlName(const QString& text) {
 // Opens the table's columns without rows; false when the table is not a name or cannot be opened.
 bool OpenColumns(TQvMSQuery& columns, const QString& table) {
     columns.Close();
-    if (!IsSqlName(table)) return false;
+    if (!IsSqlName(table))
+        return false;
     try {
         columns.SetSQLText(SelectNoRows + table);
         columns.Open();
@@ -71,7 +72,8 @@ QString TMergeSettings::GetField(int moduleIndex, int tableIndex, int fieldIndex
 }
 
 void TMergeSettings::DoProgress(int pos, int max, const QString& msg) {
-    if (OnProgress) OnProgress(pos, max, msg);
+    if (OnProgress)
+        OnProgress(pos, max, msg);
 }
 
 void TMergeSettings::LoadFromTable(TQvSQLDatabase& connection, const QString& mergeType) {
@@ -96,14 +98,16 @@ void TMergeSettings::LoadFromTable(TQvSQLDatabase& connection, const QString& me
             module = &FItems.Add(database.AsString());
             tableNode = nullptr;
         }
-        if (!tableNode || tableNode->Name != table.AsString()) tableNode = &module->Add(table.AsString());
+        if (!tableNode || tableNode->Name != table.AsString())
+            tableNode = &module->Add(table.AsString());
         tableNode->Add(field.AsString());
     }
 }
 
 void TMergeSettings::Validate() {
     QStringList problems;
-    if (ModuleCount() == 0) problems.append(NoDatabasesText.arg(FMergeConfigName, FMergeConfigType));
+    if (ModuleCount() == 0)
+        problems.append(NoDatabasesText.arg(FMergeConfigName, FMergeConfigType));
 
     TQvConfigInfo configInfo(FEnvironment);
     TQvSQLDatabase connection;
@@ -115,7 +119,8 @@ void TMergeSettings::Validate() {
 
     if (!problems.isEmpty()) {
         QString lines;
-        for (const QString& problem : problems) lines += problem + QStringLiteral("\r\n");
+        for (const QString& problem : problems)
+            lines += problem + QStringLiteral("\r\n");
         throw EMergeSettingsError(InitializationErrorText.arg(ApplicationTitle, lines));
     }
     FValidated = true;
@@ -127,7 +132,8 @@ void TMergeSettings::ValidateModule(int moduleIndex, TQvSQLDatabase& connection,
         problems.append(NoTablesText.arg(FMergeConfigName, FMergeConfigType, module));
     for (int table = 0; table < GetTableCount(moduleIndex); ++table) {
         if (GetFieldCount(moduleIndex, table) == 0)
-            problems.append(NoFieldsText.arg(FMergeConfigName, FMergeConfigType, module, GetTable(moduleIndex, table)));
+            problems.append(
+                NoFieldsText.arg(FMergeConfigName, FMergeConfigType, module, GetTable(moduleIndex, table)));
     }
 
     connection.Disconnect();
@@ -150,7 +156,8 @@ void TMergeSettings::ValidateModule(int moduleIndex, TQvSQLDatabase& connection,
         }
         for (int field = 0; field < GetFieldCount(moduleIndex, table); ++field) {
             const QString fieldName = GetField(moduleIndex, table, field);
-            if (!columns.FindField(fieldName)) problems.append(FieldNotFoundText.arg(module, tableName, fieldName));
+            if (!columns.FindField(fieldName))
+                problems.append(FieldNotFoundText.arg(module, tableName, fieldName));
         }
     }
 }

@@ -10,11 +10,13 @@ namespace {
 class MergeDataTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        FSite.Run(QStringLiteral("MNI"), QStringLiteral(
-            "INSERT INTO MNI VALUES ('A', 'A', 'ADAMS', '', NULL, 0, 0, '', 'kA'), ('B', 'B', 'BAKER', '', NULL, 0, 0, '', 'kB'),"
-            "  ('C', 'C', 'CLARK', '', NULL, 0, 0, '', 'kC');"));
+        FSite.Run(QStringLiteral("MNI"),
+                  QStringLiteral("INSERT INTO MNI VALUES ('A', 'A', 'ADAMS', '', NULL, 0, 0, '', 'kA'), "
+                                 "('B', 'B', 'BAKER', '', NULL, 0, 0, '', 'kB'),"
+                                 "  ('C', 'C', 'CLARK', '', NULL, 0, 0, '', 'kC');"));
         FMerge = std::make_unique<TTestMerge>(FSite);
-        Data().OpenSearch(QStringLiteral("SELECT ECSOID, LNAME, UNIQUEKEY FROM MNI"), QStringLiteral("1=1 ORDER BY ECSOID"));
+        Data().OpenSearch(QStringLiteral("SELECT ECSOID, LNAME, UNIQUEKEY FROM MNI"),
+                          QStringLiteral("1=1 ORDER BY ECSOID"));
     }
 
     TMergeData& Data() { return FMerge->MergeData(); }
@@ -84,7 +86,8 @@ TEST_F(MergeDataTest, OnlyTheLastMarkedRowIsMainAndRemovingItClearsTheMark) {
 TEST_F(MergeDataTest, RefreshingTheSelectionTakesTheSearchValuesAndKeepsTheMainMark) {
     Data().AddAllToSelection();
     MarkMain(QStringLiteral("C"));
-    FSite.Databases.Connect(QStringLiteral("MNI"))->ExecSQL(QStringLiteral("UPDATE MNI SET LNAME = 'CLARKE' WHERE ECSOID = 'C'"));
+    FSite.Databases.Connect(QStringLiteral("MNI"))
+        ->ExecSQL(QStringLiteral("UPDATE MNI SET LNAME = 'CLARKE' WHERE ECSOID = 'C'"));
     Data().SearchDataSet().Refresh();
     Data().RefreshSelection();
     ASSERT_TRUE(Selection().Locate(QStringLiteral("ECSOID"), QStringLiteral("C")));

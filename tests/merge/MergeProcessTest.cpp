@@ -36,20 +36,25 @@ protected:
     void SetUp() override {
         FSite.Run(QStringLiteral("MNI"), QString::fromUtf8(People));
         FSite.Run(QStringLiteral("CAD"), QString::fromUtf8(References));
-        FSite.Run(QStringLiteral("OFFENSE"), QStringLiteral("INSERT INTO OFFPERS VALUES ('R1', 'P2', 'kR1');"));
+        FSite.Run(QStringLiteral("OFFENSE"),
+                  QStringLiteral("INSERT INTO OFFPERS VALUES ('R1', 'P2', 'kR1');"));
     }
 
     std::unique_ptr<TTestMerge> NewMerge() {
         auto merge = std::make_unique<TTestMerge>(FSite);
         merge->UserName = QStringLiteral("jdoe");
-        merge->Hooks.HandleException = [this](std::exception_ptr error) { FHandled.append(ErrorMessage(error)); };
+        merge->Hooks.HandleException = [this](std::exception_ptr error) {
+            FHandled.append(ErrorMessage(error));
+        };
         merge->Hooks.ShowMessage = [this](const QString& text) { FShown.append(text); };
         merge->OnProgress = [this](int, int, const QString& msg) { FCaptions.append(msg); };
         merge->LoadMergeTables();
         return merge;
     }
 
-    QStringList Numbers() const { return FSite.Column(QStringLiteral("MNI"), QStringLiteral("SELECT ECSOID FROM MNI ORDER BY ECSOID")); }
+    QStringList Numbers() const {
+        return FSite.Column(QStringLiteral("MNI"), QStringLiteral("SELECT ECSOID FROM MNI ORDER BY ECSOID"));
+    }
 
     TMergeTestSite FSite;
     QStringList FHandled;
@@ -69,26 +74,41 @@ TEST_F(MergeProcessTest, ASelectionOfTwoRewritesEveryReferenceUnderLocksLogsOneR
     merge->PerformMerge();
 
     // Every configured field now names the main record; the unconfigured ones do not.
-    EXPECT_EQ(FSite.Column(QStringLiteral("CAD"), QStringLiteral("SELECT ECSOID FROM CADPERS ORDER BY CALLNO")),
-              QStringList({"P1", "P1", "P3", "P1"}));
-    EXPECT_EQ(FSite.Column(QStringLiteral("CAD"), QStringLiteral("SELECT WITNESS_ECSOID FROM CADPERS ORDER BY CALLNO")),
+    EXPECT_EQ(
+        FSite.Column(QStringLiteral("CAD"), QStringLiteral("SELECT ECSOID FROM CADPERS ORDER BY CALLNO")),
+        QStringList({"P1", "P1", "P3", "P1"}));
+    EXPECT_EQ(FSite.Column(QStringLiteral("CAD"),
+                           QStringLiteral("SELECT WITNESS_ECSOID FROM CADPERS ORDER BY CALLNO")),
               QStringList({"", "P1", "P1", ""}));
-    EXPECT_EQ(FSite.Value(QStringLiteral("OFFENSE"), QStringLiteral("SELECT MNINO FROM OFFPERS")).toString(), QStringLiteral("P1"));
-    EXPECT_EQ(FSite.Value(QStringLiteral("CAD"), QStringLiteral("SELECT ECSOID FROM CADNOTE")).toString(), QStringLiteral("P2"));
+    EXPECT_EQ(FSite.Value(QStringLiteral("OFFENSE"), QStringLiteral("SELECT MNINO FROM OFFPERS")).toString(),
+              QStringLiteral("P1"));
+    EXPECT_EQ(FSite.Value(QStringLiteral("CAD"), QStringLiteral("SELECT ECSOID FROM CADNOTE")).toString(),
+              QStringLiteral("P2"));
 
     // Each changed row was locked while it changed, and no lock is left.
-    EXPECT_EQ(FSite.UnlockedUpdates(), 0);
-    EXPECT_EQ(FSite.LockedUpdates(), 4 + 1 + 1 + 1) << "CADPERS rows, OFFPERS row, main row edit, duplicate delete";
+    EXPECT_EQ(FSite.UpdatesSeen(false), 0);
+    EXPECT_EQ(FSite.UpdatesSeen(true), 4 + 1 + 1 + 1)
+        << "CADPERS rows, OFFPERS row, main row edit, duplicate delete";
     EXPECT_TRUE(FSite.LockTables().isEmpty());
 
     // The main row took the duplicate's values where its own were missing.
     EXPECT_EQ(Numbers(), QStringList({"P1", "P3"}));
-    EXPECT_EQ(FSite.Value(QStringLiteral("MNI"), QStringLiteral("SELECT FNAME FROM MNI WHERE ECSOID = 'P1'")).toString(), QStringLiteral("X"));
-    EXPECT_EQ(FSite.Value(QStringLiteral("MNI"), QStringLiteral("SELECT WEIGHT FROM MNI WHERE ECSOID = 'P1'")).toInt(), 0);
-    EXPECT_TRUE(FSite.Value(QStringLiteral("MNI"), QStringLiteral("SELECT JUVENILE FROM MNI WHERE ECSOID = 'P1'")).toBool());
-    EXPECT_EQ(FSite.Value(QStringLiteral("MNI"), QStringLiteral("SELECT DOB FROM MNI WHERE ECSOID = 'P1'")).toDateTime().date(),
+    EXPECT_EQ(FSite.Value(QStringLiteral("MNI"), QStringLiteral("SELECT FNAME FROM MNI WHERE ECSOID = 'P1'"))
+                  .toString(),
+              QStringLiteral("X"));
+    EXPECT_EQ(FSite.Value(QStringLiteral("MNI"), QStringLiteral("SELECT WEIGHT FROM MNI WHERE ECSOID = 'P1'"))
+                  .toInt(),
+              0);
+    EXPECT_TRUE(
+        FSite.Value(QStringLiteral("MNI"), QStringLiteral("SELECT JUVENILE FROM MNI WHERE ECSOID = 'P1'"))
+            .toBool());
+    EXPECT_EQ(FSite.Value(QStringLiteral("MNI"), QStringLiteral("SELECT DOB FROM MNI WHERE ECSOID = 'P1'"))
+                  .toDateTime()
+                  .date(),
               QDate(1970, 7, 4));
-    EXPECT_EQ(FSite.Value(QStringLiteral("MNI"), QStringLiteral("SELECT NOTES FROM MNI WHERE ECSOID = 'P1'")).toString(), QString())
+    EXPECT_EQ(FSite.Value(QStringLiteral("MNI"), QStringLiteral("SELECT NOTES FROM MNI WHERE ECSOID = 'P1'"))
+                  .toString(),
+              QString())
         << "an empty national text is not a missing value";
 
     const std::vector<TLogRow> log = FSite.LogRows();
@@ -111,8 +131,8 @@ TEST_F(MergeProcessTest, ASelectionOfTwoRewritesEveryReferenceUnderLocksLogsOneR
     EXPECT_EQ(merge->MergeData().GroupCount(), 0);
     EXPECT_TRUE(FHandled.isEmpty());
     EXPECT_THAT(FCaptions, ElementsAre("Caching log data", "Find/Replace ECSOID", "Find/Replace CAD",
-                                       "Find/Replace OFFENSE", "Merge record", "Write Log Record", "Delete old record",
-                                       "Done"));
+                                       "Find/Replace OFFENSE", "Merge record", "Write Log Record",
+                                       "Delete old record", "Done"));
 }
 
 // A child process that holds the record lock of one CADPERS row until released.
@@ -121,7 +141,8 @@ public:
     TLockHolder(const TTestDatabases& databases, const QString& key) {
         int report[2];
         int release[2];
-        if (::pipe(report) != 0 || ::pipe(release) != 0) throw std::runtime_error("pipe");
+        if (::pipe(report) != 0 || ::pipe(release) != 0)
+            throw std::runtime_error("pipe");
         FPid = ::fork();
         if (FPid == 0) {
             ::close(report[0]);
@@ -130,13 +151,15 @@ public:
             try {
                 auto connection = databases.Connect(QStringLiteral("CAD"));
                 result = connection->LockRecord(QStringLiteral("CADPERS"), key) ? 'W' : 'N';
-                if (::write(report[1], &result, 1) != 1) ::_exit(3);
+                if (::write(report[1], &result, 1) != 1)
+                    ::_exit(3);
                 char done;
                 while (::read(release[0], &done, 1) > 0) {
                 }
                 connection.reset();
             } catch (...) {
-                if (::write(report[1], &result, 1) != 1) ::_exit(3);
+                if (::write(report[1], &result, 1) != 1)
+                    ::_exit(3);
             }
             ::_exit(0);
         }
@@ -160,7 +183,8 @@ private:
 };
 
 TEST_F(MergeProcessTest, ALockHeldByAnotherProgramFailsItsGroupOnlyAndTheFailureRowSaysWhere) {
-    FSite.Run(QStringLiteral("MNI"), QStringLiteral("INSERT INTO MNI VALUES ('P4', 'P4', 'JONES', '', NULL, 0, 0, '', 'kP4');"));
+    FSite.Run(QStringLiteral("MNI"),
+              QStringLiteral("INSERT INTO MNI VALUES ('P4', 'P4', 'JONES', '', NULL, 0, 0, '', 'kP4');"));
     FSite.Run(QStringLiteral("CAD"), QStringLiteral("INSERT INTO CADPERS VALUES ('C5', 'P4', NULL, 'kC5');"));
     auto merge = NewMerge();
     SelectAll(*merge, QString());
@@ -171,47 +195,62 @@ TEST_F(MergeProcessTest, ALockHeldByAnotherProgramFailsItsGroupOnlyAndTheFailure
         merge->PerformAutoMerge(true);
         FAIL() << "the lock was not reported";
     } catch (const EMNIMergeError& error) {
-        EXPECT_TRUE(error.Message().startsWith(QStringLiteral(
-            "The following errors have been encountered during merge:\r\n\r\nThe requested lock could not be granted.\r\n\r\n"
-            "The record is already being edited.")))
+        EXPECT_TRUE(error.Message().startsWith(
+            QStringLiteral("The following errors have been encountered during merge:\r\n\r\nThe requested "
+                           "lock could not be granted.\r\n\r\n"
+                           "The record is already being edited.")))
             << error.what();
         EXPECT_TRUE(error.Message().endsWith(QStringLiteral("Table Name: CADPERS"))) << error.what();
     }
 
     EXPECT_EQ(Numbers(), QStringList({"P1", "P3", "P4"})) << "JONES stays whole, SMITH is merged";
-    EXPECT_EQ(FSite.Value(QStringLiteral("CAD"), QStringLiteral("SELECT ECSOID FROM CADPERS WHERE CALLNO = 'C5'")).toString(),
-              QStringLiteral("P4"));
+    EXPECT_EQ(
+        FSite.Value(QStringLiteral("CAD"), QStringLiteral("SELECT ECSOID FROM CADPERS WHERE CALLNO = 'C5'"))
+            .toString(),
+        QStringLiteral("P4"));
     const std::vector<TLogRow> log = FSite.LogRows();
     ASSERT_EQ(log.size(), 2u);
     EXPECT_EQ(log[0].ErrCode, 1);
-    EXPECT_TRUE(log[0].ErrMessage.startsWith(QStringLiteral("The requested lock could not be granted."))) << log[0].ErrMessage.toStdString();
-    EXPECT_EQ(QStringList({log[0].ModuleName, log[0].TableName, log[0].FieldName, log[0].ReportNo, log[0].OldReportNo}),
+    EXPECT_TRUE(log[0].ErrMessage.startsWith(QStringLiteral("The requested lock could not be granted.")))
+        << log[0].ErrMessage.toStdString();
+    EXPECT_EQ(QStringList({log[0].ModuleName, log[0].TableName, log[0].FieldName, log[0].ReportNo,
+                           log[0].OldReportNo}),
               QStringList({"CAD", "CADPERS", "ECSOID", "P3", "P4"}));
     EXPECT_EQ(log[1].ErrCode, 0);
     EXPECT_EQ(log[1].ReportNo + u'<' + log[1].OldReportNo, QStringLiteral("P1<P2"));
     EXPECT_EQ(log[1].ModuleName, QString()) << "the failure of the earlier group is not carried over";
-    EXPECT_EQ(FSite.LockTables(), QStringList({"##LOCK-CAD.CADPERS.kC5"})) << "only the other program's lock is left";
-    EXPECT_EQ(merge->MergeData().SelectionRows(QStringLiteral("ECSOID")).size(), 2u) << "P3 and P4 stay selected";
+    EXPECT_EQ(FSite.LockTables(), QStringList({"##LOCK-CAD.CADPERS.kC5"}))
+        << "only the other program's lock is left";
+    EXPECT_EQ(merge->MergeData().SelectionRows(QStringLiteral("ECSOID")).size(), 2u)
+        << "P3 and P4 stay selected";
     EXPECT_TRUE(FHandled.isEmpty()) << "an expected error is no crash";
     EXPECT_FALSE(merge->AutoMerge());
 }
 
-TEST_F(MergeProcessTest, AnUnexpectedErrorEndsTheRunWithAFailureRowAndGoesToTheExceptionHandler) {
-    FSite.Run(QStringLiteral("MNI"), QStringLiteral("INSERT INTO MNI VALUES ('P4', 'P4', 'JONES', '', NULL, 0, 0, '', 'kP4');"));
+TEST_F(MergeProcessTest, AnUnexpectedErrorEndsTheRunWithAFailureRowReleasesTheLocksAndGoesToTheHandler) {
+    // The update of a locked row fails in the database: the run ends there.
+    FSite.Run(QStringLiteral("MNI"),
+              QStringLiteral("INSERT INTO MNI VALUES ('P4', 'P4', 'JONES', '', NULL, 0, 0, '', 'kP4');"));
+    FSite.Run(
+        QStringLiteral("CAD"),
+        QStringLiteral("INSERT INTO CADPERS VALUES ('C5', 'P4', NULL, 'kC5');"
+                       "CREATE TRIGGER CADPERS_REFUSED BEFORE UPDATE ON CADPERS WHEN NEW.ECSOID = 'P3' BEGIN"
+                       "  SELECT RAISE(ABORT, 'disk on fire'); END;"));
     auto merge = NewMerge();
-    merge->OnBeforeFindReplace = [](const QString& dup) {
-        if (dup == u"P4") throw std::runtime_error("disk on fire");
-    };
 
     merge->PerformAutoMerge(true);
 
-    EXPECT_EQ(FHandled, QStringList({"disk on fire"}));
+    ASSERT_EQ(FHandled.size(), 1);
+    EXPECT_TRUE(FHandled[0].contains(QStringLiteral("disk on fire"))) << FHandled[0].toStdString();
+    EXPECT_TRUE(FSite.LockTables().isEmpty());
     EXPECT_EQ(Numbers(), QStringList({"P1", "P2", "P3", "P4"})) << "the run ended before the SMITH group";
-    const std::vector<TLogRow> log = FSite.LogRows();
+    std::vector<TLogRow> log = FSite.LogRows();
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0].ErrCode, 1);
-    EXPECT_EQ(log[0].ErrMessage, QStringLiteral("disk on fire"));
-    EXPECT_EQ(log[0].ReportNo + u'<' + log[0].OldReportNo, QStringLiteral("P3<P4"));
+    EXPECT_EQ(log[0].ErrMessage, FHandled[0]);
+    EXPECT_EQ(QStringList({log[0].ModuleName, log[0].TableName, log[0].FieldName, log[0].ReportNo,
+                           log[0].OldReportNo}),
+              QStringList({"CAD", "CADPERS", "ECSOID", "P3", "P4"}));
     // The call stack keeps its heading and closing lines and only the program's own frames.
     const QStringList stack = log[0].CallStack.split(QStringLiteral("\r\n"));
     ASSERT_GE(stack.size(), 5);
@@ -219,19 +258,31 @@ TEST_F(MergeProcessTest, AnUnexpectedErrorEndsTheRunWithAFailureRowAndGoesToTheE
     for (const QString& frame : stack.mid(3, stack.size() - 4))
         EXPECT_EQ(frame.split(u'|').value(2).trimmed(), QStringLiteral("test_merge")) << frame.toStdString();
     EXPECT_FALSE(merge->AutoMerge());
+
+    // An error of no kind the program knows is handled alike.
+    FSite.Run(QStringLiteral("CAD"), QStringLiteral("DROP TRIGGER CADPERS_REFUSED;"));
+    merge->OnBeforeFindReplace = [](const QString&) { throw std::runtime_error("out of paper"); };
+    merge->PerformAutoMerge(true);
+    EXPECT_EQ(FHandled.value(1), QStringLiteral("out of paper"));
+    log = FSite.LogRows();
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[1].ErrMessage, QStringLiteral("out of paper"));
+    EXPECT_TRUE(log[1].CallStack.startsWith(QStringLiteral("Call stack:\r\n")));
 }
 
 TEST_F(MergeProcessTest, AMissingMainRecordOrNoMainRecordStopsBeforeAnyReferenceIsRewritten) {
     auto merge = NewMerge();
     SelectAll(*merge, QStringLiteral("P1"));
     merge->LoadMerge();
-    FSite.Databases.Connect(QStringLiteral("MNI"))->ExecSQL(QStringLiteral("DELETE FROM MNI WHERE ECSOID = 'P1'"));
+    FSite.Databases.Connect(QStringLiteral("MNI"))
+        ->ExecSQL(QStringLiteral("DELETE FROM MNI WHERE ECSOID = 'P1'"));
 
     merge->PerformMerge();
 
     EXPECT_EQ(FHandled, QStringList({"Cannot find record: P1"}));
-    EXPECT_EQ(FSite.Column(QStringLiteral("CAD"), QStringLiteral("SELECT ECSOID FROM CADPERS ORDER BY CALLNO")),
-              QStringList({"P2", "P2", "P3", "P1"}));
+    EXPECT_EQ(
+        FSite.Column(QStringLiteral("CAD"), QStringLiteral("SELECT ECSOID FROM CADPERS ORDER BY CALLNO")),
+        QStringList({"P2", "P2", "P3", "P1"}));
     ASSERT_EQ(FSite.LogRows().size(), 1u);
     EXPECT_EQ(FSite.LogRows()[0].ErrMessage, QStringLiteral("Cannot find record: P1"));
 
@@ -250,23 +301,28 @@ TEST_F(MergeProcessTest, AMissingMainRecordOrNoMainRecordStopsBeforeAnyReference
 }
 
 TEST_F(MergeProcessTest, StopDuringTheThirdOfFiveGroupsMergesThreeAndReportsTheCancellation) {
-    FSite.Run(QStringLiteral("MNI"), QStringLiteral(
-        "INSERT INTO MNI VALUES ('A1', 'A1', 'AA', '', NULL, 0, 0, '', 'kA1'), ('A2', 'A2', 'AA', '', NULL, 0, 0, '', 'kA2'),"
-        "  ('B1', 'B1', 'BB', '', NULL, 0, 0, '', 'kB1'), ('B2', 'B2', 'BB', '', NULL, 0, 0, '', 'kB2'),"
-        "  ('C1', 'C1', 'CC', '', NULL, 0, 0, '', 'kC1'), ('C2', 'C2', 'CC', '', NULL, 0, 0, '', 'kC2'),"
-        "  ('D1', 'D1', 'DD', '', NULL, 0, 0, '', 'kD1'), ('D2', 'D2', 'DD', '', NULL, 0, 0, '', 'kD2');"));
+    FSite.Run(
+        QStringLiteral("MNI"),
+        QStringLiteral(
+            "INSERT INTO MNI VALUES ('A1', 'A1', 'AA', '', NULL, 0, 0, '', 'kA1'), ('A2', 'A2', 'AA', '', "
+            "NULL, 0, 0, '', 'kA2'),"
+            "  ('B1', 'B1', 'BB', '', NULL, 0, 0, '', 'kB1'), ('B2', 'B2', 'BB', '', NULL, 0, 0, '', 'kB2'),"
+            "  ('C1', 'C1', 'CC', '', NULL, 0, 0, '', 'kC1'), ('C2', 'C2', 'CC', '', NULL, 0, 0, '', 'kC2'),"
+            "  ('D1', 'D1', 'DD', '', NULL, 0, 0, '', 'kD1'), ('D2', 'D2', 'DD', '', NULL, 0, 0, '', "
+            "'kD2');"));
     auto merge = NewMerge();
     int groupsDone = 0;
     merge->Hooks.ProcessMessages = [&] {
-        if (++groupsDone == 3) merge->Canceled = true;
+        if (++groupsDone == 3)
+            merge->Canceled = true;
     };
 
     try {
         merge->PerformAutoMerge(true);
         FAIL() << "the cancellation was not reported";
     } catch (const EMNIMergeError& error) {
-        EXPECT_EQ(error.Message(),
-                  QStringLiteral("The following errors have been encountered during merge:\r\n\r\nMerge process canceled by user."));
+        EXPECT_EQ(error.Message(), QStringLiteral("The following errors have been encountered during "
+                                                  "merge:\r\n\r\nMerge process canceled by user."));
     }
 
     EXPECT_EQ(Numbers(), QStringList({"A1", "B1", "C1", "D1", "D2", "P1", "P2", "P3"}));
@@ -305,7 +361,8 @@ TEST_F(MergeProcessTest, TheContextInfoMarkerIsASiteSettingOfOneExactForm) {
     } catch (const EQvError& error) {
         EXPECT_EQ(error.Message(), rejected);
     }
-    EXPECT_EQ(FSite.Value(QStringLiteral("OFFENSE"), QStringLiteral("SELECT MNINO FROM OFFPERS")).toString(), QStringLiteral("P2"));
+    EXPECT_EQ(FSite.Value(QStringLiteral("OFFENSE"), QStringLiteral("SELECT MNINO FROM OFFPERS")).toString(),
+              QStringLiteral("P2"));
 
     FSite.WriteSiteFile(QStringLiteral("[Merge]\nContextInfo=0x0123456789ABCDEF0123456789abcdef"));
     merge = NewMerge();

@@ -25,7 +25,8 @@ protected:
             QStringList tables;
             for (int t = 0; t < settings.GetTableCount(m); ++t) {
                 QStringList fields;
-                for (int f = 0; f < settings.GetFieldCount(m, t); ++f) fields.append(settings.GetField(m, t, f));
+                for (int f = 0; f < settings.GetFieldCount(m, t); ++f)
+                    fields.append(settings.GetField(m, t, f));
                 tables.append(settings.GetTable(m, t) + u'(' + fields.join(u' ') + u')');
             }
             modules.append(settings.GetModule(m) + u'(' + tables.join(u' ') + u')');
@@ -43,8 +44,9 @@ protected:
 };
 
 TEST_F(MergeSettingsTest, LoadingBuildsModulesTablesAndFieldsOfOneTypeInOrder) {
-    AddRows(QStringLiteral("('VAZ', 'CADPERS', 'B', 'TWO', 1, 'g1'), ('CAD', 'CADPERS', 'A', 'TWO', 1, 'g2'),"
-                           "('CAD', 'CADPERS', 'C', 'TWO', 1, 'g3'), ('CAD Archive', 'CADNOTE', 'X', 'TWO', 1, 'g4')"));
+    AddRows(QStringLiteral(
+        "('VAZ', 'CADPERS', 'B', 'TWO', 1, 'g1'), ('CAD', 'CADPERS', 'A', 'TWO', 1, 'g2'),"
+        "('CAD', 'CADPERS', 'C', 'TWO', 1, 'g3'), ('CAD Archive', 'CADNOTE', 'X', 'TWO', 1, 'g4')"));
     TMergeSettings settings(FSite.Environment());
     settings.LoadFromTable(FConnection, QStringLiteral("TST"));
     EXPECT_EQ(Tree(settings), QStringLiteral("CAD(CADPERS(ECSOID WITNESS_ECSOID)) OFFENSE(OFFPERS(MNINO))"))
@@ -71,8 +73,8 @@ TEST_F(MergeSettingsTest, AValidConfigurationValidatesWithProgressPerModule) {
 }
 
 TEST_F(MergeSettingsTest, ValidationListsEveryProblemInOneMessage) {
-    const QString heading =
-        QStringLiteral("ZUD Aruvu Utility Initialization error. Please notify your System Administrator.\r\n\r\n");
+    const QString heading = QStringLiteral(
+        "ZUD Aruvu Utility Initialization error. Please notify your System Administrator.\r\n\r\n");
     const auto validationMessage = [&](const QString& mergeType) {
         TMergeSettings settings(FSite.Environment());
         settings.LoadFromTable(FConnection, mergeType);
@@ -85,12 +87,14 @@ TEST_F(MergeSettingsTest, ValidationListsEveryProblemInOneMessage) {
         return QStringLiteral("(validated)");
     };
 
-    EXPECT_EQ(validationMessage(QStringLiteral("NONE")), heading + QStringLiteral("\t[CfgMergeFields table: no databases defined]\r\n"));
+    EXPECT_EQ(validationMessage(QStringLiteral("NONE")),
+              heading + QStringLiteral("\t[CfgMergeFields table: no databases defined]\r\n"));
 
     AddRows(QStringLiteral(
         "('CAD', 'CADPERS', 'NOSUCH', 'BAD', 1, 'b1'), ('CAD', 'CADPERS', 'ECSOID', 'BAD', 1, 'b2'),"
         "('CAD', 'CADPERS', 'ALSONOT', 'BAD', 1, 'b3'), ('CAD', 'NOTABLE', 'X', 'BAD', 1, 'b4'),"
-        "('CAD', 'CADPERS; DROP TABLE CADPERS', 'ECSOID', 'BAD', 1, 'b5'), ('NOWHERE', 'T', 'F', 'BAD', 1, 'b6'),"
+        "('CAD', 'CADPERS; DROP TABLE CADPERS', 'ECSOID', 'BAD', 1, 'b5'), ('NOWHERE', 'T', 'F', 'BAD', 1, "
+        "'b6'),"
         "('OFFENSE', 'OFFPERS', 'MNINO', 'BAD', 1, 'b7')"));
     EXPECT_EQ(validationMessage(QStringLiteral("BAD")),
               heading + QStringLiteral("\t[Field not found: CAD.CADPERS.ALSONOT]\r\n"

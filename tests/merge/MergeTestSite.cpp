@@ -75,22 +75,29 @@ QString& LockSiteFolder() {
 
 QStringList LockTablesIn(const QString& folder) {
     const QString tempdb = QDir(folder).filePath(QStringLiteral("tempdb.sqlite"));
-    if (!QFile::exists(tempdb)) return {};
+    if (!QFile::exists(tempdb))
+        return {};
     TSqliteConnection connection(tempdb, false);
-    TSqliteStatement query(connection,
-                           QStringLiteral("SELECT name FROM sqlite_master WHERE name LIKE '##LOCK-%' ORDER BY name"));
+    TSqliteStatement query(
+        connection,
+        QStringLiteral("SELECT name FROM sqlite_master WHERE name LIKE '##LOCK-%' ORDER BY name"));
     QStringList names;
-    while (query.Step()) names.append(query.Value(0).toString());
+    while (query.Step())
+        names.append(query.Value(0).toString());
     return names;
 }
 
 void RegisterLockProbe() {
     static const bool registered = [] {
-        TEmbeddedRoutines::RegisterFunction({QStringLiteral("test_lock_held"), 1, false, {},
-                                             [](TEmbeddedDatabase&, const QVariantList& arguments) -> QVariant {
-                                                 const QString name = QStringLiteral("##LOCK-") + arguments[0].toString();
-                                                 return LockTablesIn(LockSiteFolder()).contains(name, Qt::CaseInsensitive) ? 1 : 0;
-                                             }});
+        TEmbeddedRoutines::RegisterFunction(
+            {QStringLiteral("test_lock_held"),
+             1,
+             false,
+             {},
+             [](TEmbeddedDatabase&, const QVariantList& arguments) -> QVariant {
+                 const QString name = QStringLiteral("##LOCK-") + arguments[0].toString();
+                 return LockTablesIn(LockSiteFolder()).contains(name, Qt::CaseInsensitive) ? 1 : 0;
+             }});
         return true;
     }();
     (void)registered;
@@ -119,10 +126,12 @@ TSiteEnvironment TMergeTestSite::Environment() const {
 
 void TMergeTestSite::WriteSiteFile(const QString& extraLines) {
     QFile file(FIniFile);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) throw std::runtime_error("cannot write the site file");
-    file.write(QStringLiteral("[DataProvider]\nConnStr=Provider=SQLite;Data Source=../db;Initial Catalog=Cfg\n%1\n")
-                   .arg(extraLines)
-                   .toUtf8());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw std::runtime_error("cannot write the site file");
+    file.write(
+        QStringLiteral("[DataProvider]\nConnStr=Provider=SQLite;Data Source=../db;Initial Catalog=Cfg\n%1\n")
+            .arg(extraLines)
+            .toUtf8());
 }
 
 QVariant TMergeTestSite::Value(const QString& database, const QString& sql) const {
@@ -135,7 +144,8 @@ QStringList TMergeTestSite::Column(const QString& database, const QString& sql) 
     rows->SetSQLText(sql);
     rows->Open();
     QStringList values;
-    for (; !rows->Eof(); rows->Next()) values.append(rows->Fields(0).AsString());
+    for (; !rows->Eof(); rows->Next())
+        values.append(rows->Fields(0).AsString());
     return values;
 }
 
@@ -147,26 +157,24 @@ std::vector<TLogRow> TMergeTestSite::LogRows() const {
     while (rows.Step()) {
         const auto text = [&](int column) { return rows.Value(column).toString(); };
         const QVariant date = rows.Value(0);
-        log.push_back({date.typeId() == QMetaType::QDateTime ? date.toDateTime() : DayNumberToDateTime(date.toDouble()),
-                       text(1), rows.Value(2).toInt(), text(3), text(4), text(5), text(6), text(7), text(8), text(9),
-                       text(10), text(11), text(12)});
+        log.push_back(
+            {date.typeId() == QMetaType::QDateTime ? date.toDateTime() : DayNumberToDateTime(date.toDouble()),
+             text(1), rows.Value(2).toInt(), text(3), text(4), text(5), text(6), text(7), text(8), text(9),
+             text(10), text(11), text(12)});
     }
     return log;
 }
 
-QStringList TMergeTestSite::LockTables() const { return LockTablesIn(Databases.Folder()); }
-
-int TMergeTestSite::UnlockedUpdates() const {
-    int count = 0;
-    for (const char* database : {"MNI", "CAD", "OFFENSE"})
-        count += Value(QString::fromLatin1(database), QStringLiteral("SELECT COUNT(*) FROM LOCKSEEN WHERE Held = 0")).toInt();
-    return count;
+QStringList TMergeTestSite::LockTables() const {
+    return LockTablesIn(Databases.Folder());
 }
 
-int TMergeTestSite::LockedUpdates() const {
+int TMergeTestSite::UpdatesSeen(bool locked) const {
     int count = 0;
     for (const char* database : {"MNI", "CAD", "OFFENSE"})
-        count += Value(QString::fromLatin1(database), QStringLiteral("SELECT COUNT(*) FROM LOCKSEEN WHERE Held = 1")).toInt();
+        count += Value(QString::fromLatin1(database),
+                       QStringLiteral("SELECT COUNT(*) FROM LOCKSEEN WHERE Held = %1").arg(locked ? 1 : 0))
+                     .toInt();
     return count;
 }
 
@@ -186,7 +194,8 @@ void TTestMerge::InitializeStatements() {
         QStringLiteral("SELECT LName, FName FROM  MNI..MNI AS MergeComment WHERE  ECSOID = %s FOR XML AUTO");
     MergeData().dbMerge().SetProgramName(QStringLiteral("MNI"));
     MergeData().dbTemp().SetProgramName(QStringLiteral("MNI"));
-    FSearchStatement = QStringLiteral("SELECT MNI.ECSOID, MNI.LNAME, MNI.FNAME, MNI.WEIGHT, MNI.UNIQUEKEY FROM MNI");
+    FSearchStatement =
+        QStringLiteral("SELECT MNI.ECSOID, MNI.LNAME, MNI.FNAME, MNI.WEIGHT, MNI.UNIQUEKEY FROM MNI");
     FDuplicatesSelectClause = QStringLiteral(
         "SELECT ECSOID, LNAME FROM MNI (READUNCOMMITTED)\r\n"
         "WHERE LNAME IN (SELECT LNAME FROM MNI (READUNCOMMITTED) GROUP BY LNAME HAVING COUNT(*) > 1)");
@@ -242,7 +251,8 @@ void TTestMerge::LoadIncludeFields() {
 }
 
 void TTestMerge::LoadIgnoreFields() {
-    for (const char* field : {"ECSOID", "MNINO", "UNIQUEKEY"}) MergeData().Ignore(QString::fromLatin1(field));
+    for (const char* field : {"ECSOID", "MNINO", "UNIQUEKEY"})
+        MergeData().Ignore(QString::fromLatin1(field));
 }
 
 void TTestMerge::LoadMergeTables() {
@@ -252,10 +262,12 @@ void TTestMerge::LoadMergeTables() {
 
 void SelectAll(TMerge& merge, const QString& main) {
     TMergeData& data = merge.MergeData();
-    data.OpenSearch(QStringLiteral("SELECT MNI.ECSOID, MNI.LNAME, MNI.FNAME, MNI.WEIGHT, MNI.UNIQUEKEY FROM MNI"),
-                    QStringLiteral("1=1"));
+    data.OpenSearch(
+        QStringLiteral("SELECT MNI.ECSOID, MNI.LNAME, MNI.FNAME, MNI.WEIGHT, MNI.UNIQUEKEY FROM MNI"),
+        QStringLiteral("1=1"));
     data.AddAllToSelection();
-    if (!data.SelectionDataSet().Locate(QStringLiteral("ECSOID"), main)) return;
+    if (!data.SelectionDataSet().Locate(QStringLiteral("ECSOID"), main))
+        return;
     data.SelectionDataSet().Edit();
     data.SelectionDataSet().FieldByName(data.MainColumnName()).SetValue(true);
     data.UpdateMainRecord();

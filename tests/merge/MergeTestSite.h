@@ -12,15 +12,17 @@
 #include <functional>
 #include <ostream>
 
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
 
 // One row of VAZ..ZudAruvuLog.
 struct TLogRow {
     QDateTime LogDate;
     QString UserName;
     int ErrCode = 0;
-    QString ErrMessage, CallStack, ModuleName, TableName, FieldName, ReportNo, OldReportNo, CurrentDatabase, Comment,
-        UniqueKey;
+    QString ErrMessage, CallStack, ModuleName, TableName, FieldName, ReportNo, OldReportNo, CurrentDatabase,
+        Comment, UniqueKey;
 };
 
 class TMergeTestSite {
@@ -40,9 +42,8 @@ public:
     std::vector<TLogRow> LogRows() const;
     // The lock tables that exist now, as every process sees them.
     QStringList LockTables() const;
-    // Rows of the module tables updated without their record lock, and all rows updated.
-    int UnlockedUpdates() const;
-    int LockedUpdates() const;
+    // Updates and deletes of referring and master rows made with (or without) the row's record lock.
+    int UpdatesSeen(bool locked) const;
 
     TTestDatabases Databases;
 
@@ -67,7 +68,8 @@ public:
     QString GetAutoMergeCondition() override { return QStringLiteral("AND ECSOID <> ''"); }
     QString GetStartCondition() override;
     void BeforeFindReplace(const QString& dup, const QString&) override {
-        if (OnBeforeFindReplace) OnBeforeFindReplace(dup);
+        if (OnBeforeFindReplace)
+            OnBeforeFindReplace(dup);
     }
     void MergeRecords(const QStringList& group) override;
     void LoadSelection() override;
