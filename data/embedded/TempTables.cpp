@@ -58,6 +58,9 @@ QString SqliteName(const QString& name) { return u'"' + QString(name).replace(u'
 
 TTempTables::TTempTables(const QString& tempdbFile) : FConnection(tempdbFile, true) {
     FConnection.Exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+    // Temporary tables need not outlive a crash (those of dead processes are dropped anyway),
+    // so tempdb skips the disk flushes that make every lock cost milliseconds.
+    FConnection.Exec(QStringLiteral("PRAGMA synchronous=OFF"));
     FConnection.Exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (TableName TEXT PRIMARY KEY COLLATE NOCASE, "
                                     "Host TEXT, Boot TEXT, Pid INTEGER, StartTicks INTEGER)")
                          .arg(OwnerTable));
