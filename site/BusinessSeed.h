@@ -11,7 +11,7 @@ struct TBusiness {
     TStreetAddress Address;
     QString Phone1, Phone2, Decal;
     bool Active = true;
-    int Trade = 0;  // index into TSeedLists::Trades
+    int Trade = 0;      // index into TSeedLists::Trades
     bool Typed = true;  // FK_BusinessType set
     std::optional<double> Begin, End;
     double Created = 0;

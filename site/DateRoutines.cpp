@@ -16,22 +16,27 @@ constexpr int DefaultJuvenileAge = 18;
 // A date argument as a day number: stored dates are numbers; text is read as SQL Server reads
 // it with its default language: ISO 8601 or month/day/year.
 std::optional<double> DayNumberArgument(const QVariant& value) {
-    if (value.isNull()) return std::nullopt;
+    if (value.isNull())
+        return std::nullopt;
     if (value.typeId() == QMetaType::QString) {
         const QString text = value.toString().trimmed();
-        for (const QString& format : {QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"), QStringLiteral("yyyy-MM-ddTHH:mm:ss"),
-                                      QStringLiteral("yyyy-MM-dd HH:mm:ss"), QStringLiteral("yyyy-MM-dd"),
-                                      QStringLiteral("M/d/yyyy h:mm:ss AP"), QStringLiteral("M/d/yyyy H:mm:ss"),
-                                      QStringLiteral("M/d/yyyy")}) {
+        for (const QString& format :
+             {QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"), QStringLiteral("yyyy-MM-ddTHH:mm:ss"),
+              QStringLiteral("yyyy-MM-dd HH:mm:ss"), QStringLiteral("yyyy-MM-dd"),
+              QStringLiteral("M/d/yyyy h:mm:ss AP"), QStringLiteral("M/d/yyyy H:mm:ss"),
+              QStringLiteral("M/d/yyyy")}) {
             const QDateTime date = QDateTime::fromString(text, format);
-            if (date.isValid()) return DateTimeToDayNumber(date);
+            if (date.isValid())
+                return DateTimeToDayNumber(date);
         }
-        throw EQvError(QStringLiteral("Conversion failed when converting date and/or time from character string '%1'.")
-                           .arg(text));
+        throw EQvError(
+            QStringLiteral("Conversion failed when converting date and/or time from character string '%1'.")
+                .arg(text));
     }
     bool ok = false;
     const double number = value.toDouble(&ok);
-    if (!ok) throw EQvError(QStringLiteral("'%1' is not a date.").arg(value.toString()));
+    if (!ok)
+        throw EQvError(QStringLiteral("'%1' is not a date.").arg(value.toString()));
     return number;
 }
 
@@ -44,11 +49,14 @@ QVariant JustTheDate(TEmbeddedDatabase&, const QVariantList& args) {
 std::optional<int> AgeOn(const QVariant& birth, const QVariant& onDate) {
     const auto born = DayNumberArgument(birth);
     const auto on = DayNumberArgument(onDate);
-    if (!born || !on) return std::nullopt;
+    if (!born || !on)
+        return std::nullopt;
     const QDate birthDate = DayNumberToDateTime(*born).date();
     const QDate date = DayNumberToDateTime(*on).date();
     int years = date.year() - birthDate.year();
-    if (date.month() < birthDate.month() || (date.month() == birthDate.month() && date.day() < birthDate.day())) --years;
+    if (date.month() < birthDate.month() ||
+        (date.month() == birthDate.month() && date.day() < birthDate.day()))
+        --years;
     return years;
 }
 
@@ -61,20 +69,15 @@ QVariant AgeOnDate(TEmbeddedDatabase&, const QVariantList& args) {
 // "S" suspect, "V" victim, else "General") on args[1], or on args[2] when args[1] is empty.
 QVariant IsJuvenile(TEmbeddedDatabase& db, const QVariantList& args) {
     const auto age = AgeOn(args[0], args[1].isNull() ? args[2] : args[1]);
-    if (!age) return 0;
+    if (!age)
+        return 0;
     const QString kind = args[3].toString().trimmed();
-    const QString setting = kind.compare(u"S", Qt::CaseInsensitive) == 0 || kind.compare(u"V", Qt::CaseInsensitive) == 0
-                                ? kind.toUpper()
-                                : QStringLiteral("General");
-    bool ok = false;
-    const int juvenileAge = db.QueryValue(QStringLiteral("SELECT VariableValue FROM %1 WHERE VariableGroup = 'JuvenileAges' "
-                                                         "AND VariableId = ?1")
-                                              .arg(db.Table(QStringLiteral("Cfg"), QStringLiteral("SHAREDINI"))),
-                                          {setting})
-                                .toString()
-                                .trimmed()
-                                .toInt(&ok);
-    return *age < (ok ? juvenileAge : DefaultJuvenileAge) ? 1 : 0;
+    const QString setting =
+        kind.compare(u"S", Qt::CaseInsensitive) == 0 || kind.compare(u"V", Qt::CaseInsensitive) == 0
+            ? kind.toUpper()
+            : QStringLiteral("General");
+    return *age < SharedIntegerSetting(db, QStringLiteral("JuvenileAges"), setting, DefaultJuvenileAge) ? 1
+                                                                                                        : 0;
 }
 
 }  // namespace
@@ -82,5 +85,6 @@ QVariant IsJuvenile(TEmbeddedDatabase& db, const QVariantList& args) {
 void RegisterDateRoutines() {
     TEmbeddedRoutines::RegisterFunction({QStringLiteral("JustTheDate"), 1, true, {}, JustTheDate});
     TEmbeddedRoutines::RegisterFunction({QStringLiteral("fnqv_AgeOnDate"), 2, true, {}, AgeOnDate});
-    TEmbeddedRoutines::RegisterFunction({QStringLiteral("fnqv_IsJuvenile2"), 4, false, {QStringLiteral("Cfg")}, IsJuvenile});
+    TEmbeddedRoutines::RegisterFunction(
+        {QStringLiteral("fnqv_IsJuvenile2"), 4, false, {QStringLiteral("Cfg")}, IsJuvenile});
 }

@@ -14,8 +14,8 @@
 #include <queue>
 
 struct TPlantMember {
-    int Role = 0;   // the record type's role; 0 is an ordinary record
-    QString Kind;   // the manifest kind the member is listed under
+    int Role = 0;  // the record type's role; 0 is an ordinary record
+    QString Kind;  // the manifest kind the member is listed under
 };
 
 struct TPlantType {
@@ -49,7 +49,8 @@ template <typename TRecord>
 class TMasterSeries {
 public:
     TMasterSeries(IMasterRecords<TRecord>& records, const TRecordSeries& series, TSeedRandom& random,
-                  QString recordType, double duplicateRate, std::vector<TPlantType> plants, TPlantManifest& manifest)
+                  QString recordType, double duplicateRate, std::vector<TPlantType> plants,
+                  TPlantManifest& manifest)
         : FRecords(records),
           FSeries(series),
           FRandom(random),
@@ -59,19 +60,21 @@ public:
           FManifest(manifest),
           FMaxDelay(std::clamp<qint64>(series.Count() / 20, 1, 2000)) {
         qint64 forced = 0;
-        for (const TPlantType& plant : FPlants) forced += plant.Forced ? 1 : 0;
+        for (const TPlantType& plant : FPlants)
+            forced += plant.Forced ? 1 : 0;
         for (const TPlantType& plant : FPlants) {
             // Forced groups are spread over the first half of the series.
             FForcedAt.push_back(plant.Forced && FRate > 0
-                                    ? series.Count() * static_cast<qint64>(FForcedAt.size() + 1) / (2 * (forced + 1))
+                                    ? series.Count() * static_cast<qint64>(FForcedAt.size() + 1) /
+                                          (2 * (forced + 1))
                                     : -1);
         }
     }
 
     void Run() {
         for (qint64 index = 0; index < FSeries.Count(); ++index) {
-            if (!FPending.empty() &&
-                (FPending.top().Due <= index || static_cast<qint64>(FPending.size()) >= FSeries.Count() - index))
+            if (!FPending.empty() && (FPending.top().Due <= index ||
+                                      static_cast<qint64>(FPending.size()) >= FSeries.Count() - index))
                 EmitPending(index);
             else
                 EmitNew(index);
@@ -100,7 +103,8 @@ private:
         TRecord record = FRecords.Fresh(index);
         const TPlantType* plant = ChoosePlant(index);
         std::vector<TPlantMember> members;
-        if (plant) members = plant->Members(FRandom);
+        if (plant)
+            members = plant->Members(FRandom);
         // Every member still to come must find a place before the series ends.
         if (!plant || static_cast<qint64>(FPending.size() + members.size()) > FSeries.Count() - index) {
             FRecords.Write(record, index, {});
@@ -108,7 +112,8 @@ private:
         }
         MarkPlanted(plant);
         FRecords.Shape(record, members[0].Role);
-        auto group = std::make_shared<TGroup>(TGroup{plant, members, std::vector<qint64>(members.size()), members.size()});
+        auto group = std::make_shared<TGroup>(
+            TGroup{plant, members, std::vector<qint64>(members.size()), members.size()});
         Emit(record, index, *group, 0);
         const auto first = std::make_shared<const TRecord>(std::move(record));
         for (size_t member = 1; member < members.size(); ++member)
@@ -118,29 +123,35 @@ private:
     void EmitPending(qint64 index) {
         const TPendingMember pending = FPending.top();
         FPending.pop();
-        const TRecord record = FRecords.Derive(*pending.First, index, pending.Group->Members[pending.Member].Role);
+        const TRecord record =
+            FRecords.Derive(*pending.First, index, pending.Group->Members[pending.Member].Role);
         Emit(record, index, *pending.Group, pending.Member);
     }
 
     void Emit(const TRecord& record, qint64 index, TGroup& group, size_t member) {
         TEmission emission;
         emission.Duplicate = member > 0 && group.Members[member].Kind == DuplicatesKind;
-        if (emission.Duplicate) emission.DuplicateOrdinal = FDuplicates++;
+        if (emission.Duplicate)
+            emission.DuplicateOrdinal = FDuplicates++;
         FRecords.Write(record, index, emission);
         group.Indexes[member] = index;
-        if (--group.Missing == 0) WriteManifest(group);
+        if (--group.Missing == 0)
+            WriteManifest(group);
     }
 
     const TPlantType* ChoosePlant(qint64 index) {
-        if (FRate <= 0) return nullptr;
+        if (FRate <= 0)
+            return nullptr;
         for (size_t i = 0; i < FPlants.size(); ++i) {
-            if (FForcedAt[i] >= 0 && index >= FForcedAt[i]) return &FPlants[i];
+            if (FForcedAt[i] >= 0 && index >= FForcedAt[i])
+                return &FPlants[i];
         }
         const double draw = FRandom.Unit();
         double sum = 0;
         for (const TPlantType& plant : FPlants) {
             sum += FRate * plant.Share;
-            if (draw < sum) return &plant;
+            if (draw < sum)
+                return &plant;
         }
         return nullptr;
     }
@@ -152,16 +163,19 @@ private:
     void WriteManifest(const TGroup& group) {
         QStringList kinds;
         for (const TPlantMember& member : group.Members) {
-            if (!kinds.contains(member.Kind)) kinds.append(member.Kind);
+            if (!kinds.contains(member.Kind))
+                kinds.append(member.Kind);
         }
         for (const QString& kind : kinds) {
             std::vector<qint64> indexes;
             for (size_t i = 0; i < group.Members.size(); ++i) {
-                if (group.Members[i].Kind == kind) indexes.push_back(group.Indexes[i]);
+                if (group.Members[i].Kind == kind)
+                    indexes.push_back(group.Indexes[i]);
             }
             std::sort(indexes.begin(), indexes.end());
             QStringList numbers;
-            for (const qint64 index : indexes) numbers.append(FSeries.Number(index));
+            for (const qint64 index : indexes)
+                numbers.append(FSeries.Number(index));
             FManifest.Write({FRecordType, kind, group.Type->Reason, numbers});
         }
     }
@@ -182,6 +196,7 @@ private:
 
 // The members of an ordinary group of duplicates: 2 to 4 records.
 inline std::vector<TPlantMember> DuplicateGroupMembers(TSeedRandom& random) {
-    std::vector<TPlantMember> members(static_cast<size_t>(random.Between(2, 4)), TPlantMember{0, DuplicatesKind});
+    std::vector<TPlantMember> members(static_cast<size_t>(random.Between(2, 4)),
+                                      TPlantMember{0, DuplicatesKind});
     return members;
 }

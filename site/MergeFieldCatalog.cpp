@@ -50,7 +50,8 @@ const std::vector<TMergeField>& MergeFieldCatalog() {
 std::vector<TMergeField> MergeFieldsOf(const QString& mergeType) {
     std::vector<TMergeField> fields;
     for (const TMergeField& field : MergeFieldCatalog()) {
-        if (field.MergeType == mergeType && field.Include) fields.push_back(field);
+        if (field.MergeType == mergeType && field.Include)
+            fields.push_back(field);
     }
     return fields;
 }

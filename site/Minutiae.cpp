@@ -22,12 +22,14 @@ int ReadNumber(QStringView text, qsizetype& position, int limit) {
     int value = 0;
     while (position < text.size() && text[position].isDigit() && position - start < 4)
         value = value * 10 + text[position++].digitValue();
-    if (position == start || value >= limit) Malformed(text, start, limit == 360 ? "an angle 0-359" : "a coordinate");
+    if (position == start || value >= limit)
+        Malformed(text, start, limit == 360 ? "an angle 0-359" : "a coordinate");
     return value;
 }
 
 void Expect(QStringView text, qsizetype& position, QChar separator) {
-    if (position >= text.size() || text[position] != separator) Malformed(text, position, separator == u',' ? "','" : "';'");
+    if (position >= text.size() || text[position] != separator)
+        Malformed(text, position, separator == u',' ? "','" : "';'");
     ++position;
 }
 
@@ -35,12 +37,15 @@ bool FarFromAll(const TMinutiae& points, int x, int y) {
     for (const TMinutia& p : points) {
         const int dx = p.X - x;
         const int dy = p.Y - y;
-        if (dx * dx + dy * dy < MinutiaeMinSpacing * MinutiaeMinSpacing) return false;
+        if (dx * dx + dy * dy < MinutiaeMinSpacing * MinutiaeMinSpacing)
+            return false;
     }
     return true;
 }
 
-int Offset(TSeedRandom& random, int limit) { return static_cast<int>(random.Between(-limit, limit)); }
+int Offset(TSeedRandom& random, int limit) {
+    return static_cast<int>(random.Between(-limit, limit));
+}
 
 }  // namespace
 
@@ -48,7 +53,8 @@ QString FormatMinutiae(const TMinutiae& points) {
     QString text;
     text.reserve(static_cast<qsizetype>(points.size()) * 12);
     for (const TMinutia& p : points) {
-        if (!text.isEmpty()) text += u';';
+        if (!text.isEmpty())
+            text += u';';
         text += QString::number(p.X) + u',' + QString::number(p.Y) + u',' + QString::number(p.Angle);
     }
     return text;
@@ -58,7 +64,8 @@ TMinutiae ParseMinutiae(QStringView text) {
     TMinutiae points;
     qsizetype position = 0;
     while (position < text.size()) {
-        if (!points.empty()) Expect(text, position, u';');
+        if (!points.empty())
+            Expect(text, position, u';');
         TMinutia point;
         point.X = ReadNumber(text, position, MinutiaeImageSize);
         Expect(text, position, u',');
@@ -76,7 +83,8 @@ TMinutiae RandomFinger(TSeedRandom& random) {
     while (static_cast<qint64>(points.size()) < count) {
         const auto x = static_cast<int>(random.Between(Margin, MinutiaeImageSize - 1 - Margin));
         const auto y = static_cast<int>(random.Between(Margin, MinutiaeImageSize - 1 - Margin));
-        if (FarFromAll(points, x, y)) points.push_back({x, y, static_cast<int>(random.Below(360))});
+        if (FarFromAll(points, x, y))
+            points.push_back({x, y, static_cast<int>(random.Below(360))});
     }
     return points;
 }
@@ -86,7 +94,8 @@ TMinutiae RecaptureFinger(TSeedRandom& random, const TMinutiae& finger) {
     const int shiftY = Offset(random, RecaptureMaxShift);
     TMinutiae points;
     for (const TMinutia& p : finger) {
-        points.push_back({p.X + shiftX + Offset(random, RecaptureMaxJitter), p.Y + shiftY + Offset(random, RecaptureMaxJitter),
+        points.push_back({p.X + shiftX + Offset(random, RecaptureMaxJitter),
+                          p.Y + shiftY + Offset(random, RecaptureMaxJitter),
                           (p.Angle + Offset(random, RecaptureMaxTurn) + 360) % 360});
     }
     for (auto lost = random.Below(3); lost > 0 && !points.empty(); --lost)
@@ -94,7 +103,8 @@ TMinutiae RecaptureFinger(TSeedRandom& random, const TMinutiae& finger) {
     if (random.Chance(0.5)) {
         const auto x = static_cast<int>(random.Between(Margin, MinutiaeImageSize - 1 - Margin));
         const auto y = static_cast<int>(random.Between(Margin, MinutiaeImageSize - 1 - Margin));
-        if (FarFromAll(points, x, y)) points.push_back({x, y, static_cast<int>(random.Below(360))});
+        if (FarFromAll(points, x, y))
+            points.push_back({x, y, static_cast<int>(random.Below(360))});
     }
     return points;
 }

@@ -11,10 +11,13 @@ constexpr char GeneratedAlphabet[] = "ABCDEFGHJKLMNPQRSTUVWXYZ23456789";
 
 void RequireSodium() {
     static const bool ready = sodium_init() >= 0;
-    if (!ready) throw EQvError(QStringLiteral("The password library could not be initialised."));
+    if (!ready)
+        throw EQvError(QStringLiteral("The password library could not be initialised."));
 }
 
-QByteArray Normalized(const QString& password) { return password.toUpper().toUtf8(); }
+QByteArray Normalized(const QString& password) {
+    return password.toUpper().toUtf8();
+}
 
 bool HasLetterAndDigit(const QString& text) {
     return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isLetter(); }) &&
@@ -36,7 +39,8 @@ QString HashPassword(const QString& password) {
 bool VerifyPassword(const QString& hash, const QString& password) {
     RequireSodium();
     const QByteArray stored = hash.toLatin1();
-    if (stored.isEmpty() || stored.size() >= crypto_pwhash_STRBYTES) return false;
+    if (stored.isEmpty() || stored.size() >= crypto_pwhash_STRBYTES)
+        return false;
     const QByteArray clear = Normalized(password);
     return crypto_pwhash_str_verify(stored.constData(), clear.constData(),
                                     static_cast<unsigned long long>(clear.size())) == 0;
@@ -62,9 +66,12 @@ std::optional<QString> PasswordWeakness(const QString& userName, const QString& 
         return QStringLiteral("The password must have at least %1 characters.").arg(minimumLength);
     if (upper.size() > MaxPasswordLength)
         return QStringLiteral("The password must not have more than %1 characters.").arg(MaxPasswordLength);
-    if (upper.contains(u' ')) return QStringLiteral("The password must not contain blanks.");
-    if (!HasLetterAndDigit(upper)) return QStringLiteral("The password must contain letters and digits.");
-    if (user.size() >= 3 && upper.contains(user)) return QStringLiteral("The password must not contain the user name.");
+    if (upper.contains(u' '))
+        return QStringLiteral("The password must not contain blanks.");
+    if (!HasLetterAndDigit(upper))
+        return QStringLiteral("The password must contain letters and digits.");
+    if (user.size() >= 3 && upper.contains(user))
+        return QStringLiteral("The password must not contain the user name.");
     if (!currentHash.isEmpty() && VerifyPassword(currentHash, password))
         return QStringLiteral("The new password must differ from the current one.");
     return std::nullopt;

@@ -70,7 +70,7 @@ struct TPerson {
     std::vector<TPersonAlias> Aliases;
     QStringList Nicknames;
     std::vector<TPersonOccupation> Occupations;
-    QStringList Marks;  // "code|description"
+    QStringList Marks;                                  // "code|description"
     std::vector<std::pair<qint64, QString>> Relations;  // (person index, relationship)
     std::vector<qint64> Vehicles;                       // indexes of owned vehicles
     std::vector<qint64> Vessels;

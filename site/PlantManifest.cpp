@@ -15,8 +15,8 @@ TPlantManifest::TPlantManifest(const QString& fileName) : FFile(fileName) {
 
 void TPlantManifest::Write(const TPlantedGroup& group) {
     ++FCounts[group.RecordType][group.Kind];
-    FStream << group.RecordType << u'\t' << group.Kind << u'\t' << group.Reason << u'\t' << group.Numbers.join(u',')
-            << u'\n';
+    FStream << group.RecordType << u'\t' << group.Kind << u'\t' << group.Reason << u'\t'
+            << group.Numbers.join(u',') << u'\n';
 }
 
 void TPlantManifest::Close() {
@@ -32,10 +32,12 @@ std::vector<TPlantedGroup> ReadPlantManifest(const QString& fileName) {
         throw EQvError(QStringLiteral("Cannot read %1: %2").arg(fileName, file.errorString()));
     std::vector<TPlantedGroup> groups;
     QTextStream stream(&file);
-    if (stream.readLine() != Header) throw EQvError(QStringLiteral("%1 is not a list of planted duplicates.").arg(fileName));
+    if (stream.readLine() != Header)
+        throw EQvError(QStringLiteral("%1 is not a list of planted duplicates.").arg(fileName));
     while (!stream.atEnd()) {
         const QStringList fields = stream.readLine().split(u'\t');
-        if (fields.size() != 4) throw EQvError(QStringLiteral("%1 has a malformed line.").arg(fileName));
+        if (fields.size() != 4)
+            throw EQvError(QStringLiteral("%1 has a malformed line.").arg(fileName));
         groups.push_back({fields[0], fields[1], fields[2], fields[3].split(u',', Qt::SkipEmptyParts)});
     }
     return groups;

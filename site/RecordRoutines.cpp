@@ -12,13 +12,17 @@
 namespace {
 
 // Return codes of qvsp_GetNextNumber; its NextNumber then holds the description.
-enum TNextNumberResult { NumberGiven = 0, NoSeries = 1, UnknownAgency = 2, UnknownServer = 3, SeriesExhausted = 4 };
+enum TNextNumberResult {
+    NumberGiven = 0,
+    NoSeries = 1,
+    UnknownAgency = 2,
+    UnknownServer = 3,
+    SeriesExhausted = 4
+};
 constexpr int LargestSequence = 999999;
 
-QVariant& Param(TParams& params, const char* name) { return params.ParamByName(QLatin1String(name)).Value; }
-
 int Fail(TParams& p, TNextNumberResult code, const QString& description) {
-    Param(p, "NextNumber") = description;
+    ParamValue(p, "NextNumber") = description;
     return code;
 }
 
@@ -26,46 +30,56 @@ int Fail(TParams& p, TNextNumberResult code, const QString& description) {
 // sequence that starts again every year. One UPDATE takes the number, so that two
 // workstations asking at once never get the same one.
 int GetNextNumber(TEmbeddedDatabase& db, TParams& p) {
-    const QString type = Param(p, "NumberType").toString().trimmed().toUpper();
-    const QString agency = Param(p, "Agency").toString().trimmed().toUpper();
-    const QString server = Param(p, "ServerKey").toString().trimmed();
+    const QString type = ParamValue(p, "NumberType").toString().trimmed().toUpper();
+    const QString agency = ParamValue(p, "Agency").toString().trimmed().toUpper();
+    const QString server = ParamValue(p, "ServerKey").toString().trimmed();
     const QString cfg = QStringLiteral("Cfg");
-    if (db.QueryValue(QStringLiteral("SELECT 1 FROM %1 WHERE ORG_ABBREV = ?1").arg(db.Table(cfg, "CFGAGNCY")), {agency})
+    if (db.QueryValue(QStringLiteral("SELECT 1 FROM %1 WHERE ORG_ABBREV = ?1").arg(db.Table(cfg, "CFGAGNCY")),
+                      {agency})
             .isNull())
         return Fail(p, UnknownAgency, QStringLiteral("Agency '%1' does not exist.").arg(agency));
     if (!server.isEmpty() &&
-        db.QueryValue(QStringLiteral("SELECT 1 FROM %1 WHERE UniqueKey = ?1").arg(db.Table(cfg, "CfgServer")), {server})
+        db.QueryValue(QStringLiteral("SELECT 1 FROM %1 WHERE UniqueKey = ?1").arg(db.Table(cfg, "CfgServer")),
+                      {server})
             .isNull())
-        return Fail(p, UnknownServer, QStringLiteral("Server key '%1' is not registered in CfgServer.").arg(server));
+        return Fail(p, UnknownServer,
+                    QStringLiteral("Server key '%1' is not registered in CfgServer.").arg(server));
     // A series of this server comes before one that serves every server.
-    const QVariant series = db.QueryValue(
-        QStringLiteral("SELECT UniqueKey FROM %1 WHERE [TYPE] = ?1 AND AGENCY = ?2 AND (ServerKey = ?3 OR ServerKey IS NULL) "
-                       "ORDER BY ServerKey IS NULL LIMIT 1")
-            .arg(db.Table(cfg, "CfgNextNumber")),
-        {type, agency, server});
+    const QVariant series =
+        db.QueryValue(QStringLiteral("SELECT UniqueKey FROM %1 WHERE [TYPE] = ?1 AND AGENCY = ?2 AND "
+                                     "(ServerKey = ?3 OR ServerKey IS NULL) "
+                                     "ORDER BY ServerKey IS NULL LIMIT 1")
+                          .arg(db.Table(cfg, "CfgNextNumber")),
+                      {type, agency, server});
     if (series.isNull())
-        return Fail(p, NoSeries, QStringLiteral("There is no number series '%1' for agency '%2'.").arg(type, agency));
+        return Fail(p, NoSeries,
+                    QStringLiteral("There is no number series '%1' for agency '%2'.").arg(type, agency));
     const int year = QDate::currentDate().year();
-    const int sequence = db.QueryValue(QStringLiteral("UPDATE %1 SET NextNumber = CASE WHEN CurrentYear = ?2 THEN NextNumber + 1 "
-                                                      "ELSE 2 END, CurrentYear = ?2 WHERE UniqueKey = ?1 "
-                                                      "RETURNING NextNumber - 1")
-                                           .arg(db.Table(cfg, "CfgNextNumber")),
-                                       {series, year})
-                             .toInt();
+    const int sequence =
+        db.QueryValue(
+              QStringLiteral("UPDATE %1 SET NextNumber = CASE WHEN CurrentYear = ?2 THEN NextNumber + 1 "
+                             "ELSE 2 END, CurrentYear = ?2 WHERE UniqueKey = ?1 "
+                             "RETURNING NextNumber - 1")
+                  .arg(db.Table(cfg, "CfgNextNumber")),
+              {series, year})
+            .toInt();
     if (sequence > LargestSequence)
         return Fail(p, SeriesExhausted,
-                    QStringLiteral("The number series '%1' of agency '%2' is used up for %3.").arg(type, agency).arg(year));
-    Param(p, "NextNumber") = agency + QStringLiteral("%1").arg(year % 100, 2, 10, QLatin1Char('0')) + type +
-                             QStringLiteral("%1").arg(sequence, 6, 10, QLatin1Char('0'));
+                    QStringLiteral("The number series '%1' of agency '%2' is used up for %3.")
+                        .arg(type, agency)
+                        .arg(year));
+    ParamValue(p, "NextNumber") = agency + QStringLiteral("%1").arg(year % 100, 2, 10, QLatin1Char('0')) +
+                                  type + QStringLiteral("%1").arg(sequence, 6, 10, QLatin1Char('0'));
     return NumberGiven;
 }
 
 // Makes one row of a person's rows current and the others of the same kind not: answers 0,
 // or 1 when the person has no such row (nothing changes then).
-int SetCurrent(TEmbeddedDatabase& db, const QString& table, const QString& personColumn, const QString& flagColumn,
-               const QString& sameKind, const QVariantList& values) {
+int SetCurrent(TEmbeddedDatabase& db, const QString& table, const QString& personColumn,
+               const QString& flagColumn, const QString& sameKind, const QVariantList& values) {
     const QString rows = db.Table(QStringLiteral("MNI"), table);
-    if (db.QueryValue(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?1 AND UniqueKey = ?2%3").arg(rows, personColumn, sameKind),
+    if (db.QueryValue(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?1 AND UniqueKey = ?2%3")
+                          .arg(rows, personColumn, sameKind),
                       values)
             .isNull())
         return 1;
@@ -77,22 +91,25 @@ int SetCurrent(TEmbeddedDatabase& db, const QString& table, const QString& perso
 }
 
 int SetAddressCurrent(TEmbeddedDatabase& db, TParams& p) {
-    return SetCurrent(db, QStringLiteral("MNI_ADD"), QStringLiteral("ECSOID"), QStringLiteral("CurrentAdd"), QString(),
-                      {Param(p, "MNINumber"), Param(p, "UniqueKey")});
+    return SetCurrent(db, QStringLiteral("MNI_ADD"), QStringLiteral("ECSOID"), QStringLiteral("CurrentAdd"),
+                      QString(), {ParamValue(p, "MNINumber"), ParamValue(p, "UniqueKey")});
 }
 
 int SetPhoneCurrent(TEmbeddedDatabase& db, TParams& p) {
-    return SetCurrent(db, QStringLiteral("MNI_PHONE"), QStringLiteral("MNINo"), QStringLiteral("PrimaryNumber"),
-                      QStringLiteral(" AND PhoneType = ?3"),
-                      {Param(p, "MNINumber"), Param(p, "UniqueKey"), Param(p, "PhoneType").toInt()});
+    return SetCurrent(
+        db, QStringLiteral("MNI_PHONE"), QStringLiteral("MNINo"), QStringLiteral("PrimaryNumber"),
+        QStringLiteral(" AND PhoneType = ?3"),
+        {ParamValue(p, "MNINumber"), ParamValue(p, "UniqueKey"), ParamValue(p, "PhoneType").toInt()});
 }
 
 QVariant UniqueIdOfGuid(TEmbeddedDatabase&, const QVariantList& args) {
-    if (args[0].isNull()) return {};
-    static const QRegularExpression guidPattern(
-        QStringLiteral("^\\{?[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}\\}?$"));
+    if (args[0].isNull())
+        return {};
+    static const QRegularExpression guidPattern(QStringLiteral(
+        "^\\{?[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}\\}?$"));
     const QString text = args[0].toString().trimmed();
-    if (!guidPattern.match(text).hasMatch()) throw EQvError(QStringLiteral("'%1' is not a GUID.").arg(text));
+    if (!guidPattern.match(text).hasMatch())
+        throw EQvError(QStringLiteral("'%1' is not a GUID.").arg(text));
     return UniqueKeyFromGuid(QUuid::fromString(text));
 }
 
@@ -103,8 +120,10 @@ void RegisterRecordRoutines() {
                                           {"NumberType", "Agency", "ServerKey", "NextNumber"},
                                           {QStringLiteral("Cfg")},
                                           GetNextNumber});
-    TEmbeddedRoutines::RegisterProcedure(
-        {QStringLiteral("spqv_SetAddressCurrent"), {"MNINumber", "UniqueKey"}, {QStringLiteral("MNI")}, SetAddressCurrent});
+    TEmbeddedRoutines::RegisterProcedure({QStringLiteral("spqv_SetAddressCurrent"),
+                                          {"MNINumber", "UniqueKey"},
+                                          {QStringLiteral("MNI")},
+                                          SetAddressCurrent});
     TEmbeddedRoutines::RegisterProcedure({QStringLiteral("spqv_SetPhoneCurrent"),
                                           {"MNINumber", "UniqueKey", "PhoneType"},
                                           {QStringLiteral("MNI")},

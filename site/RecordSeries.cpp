@@ -8,13 +8,16 @@ namespace {
 const qint64 DayZeroJulian = QDate(1900, 1, 1).toJulianDay();
 }
 
-double DayNumberOf(const QDate& date) { return static_cast<double>(date.toJulianDay() - DayZeroJulian); }
+double DayNumberOf(const QDate& date) {
+    return static_cast<double>(date.toJulianDay() - DayZeroJulian);
+}
 
 QDate DateOfDayNumber(double dayNumber) {
     return QDate::fromJulianDay(DayZeroJulian + static_cast<qint64>(std::floor(dayNumber)));
 }
 
-TRecordSeries::TRecordSeries(quint64 seed, QString agency, QString kind, qint64 count, QDate first, QDate last)
+TRecordSeries::TRecordSeries(quint64 seed, QString agency, QString kind, qint64 count, QDate first,
+                             QDate last)
     : FSeed(seed),
       FAgency(std::move(agency)),
       FKind(std::move(kind)),
@@ -27,17 +30,23 @@ double TRecordSeries::Created(qint64 index) const {
     return FFirstDay + (static_cast<double>(index) + 0.5) * FSpan / static_cast<double>(FCount);
 }
 
-int TRecordSeries::Year(qint64 index) const { return DateOfDayNumber(Created(index)).year(); }
+int TRecordSeries::Year(qint64 index) const {
+    return DateOfDayNumber(Created(index)).year();
+}
 
 qint64 TRecordSeries::FirstIndexOfYear(int year) const {
     const auto cached = FYearStarts.find(year);
-    if (cached != FYearStarts.end()) return cached->second;
+    if (cached != FYearStarts.end())
+        return cached->second;
     const double yearStart = DayNumberOf(QDate(year, 1, 1));
     qint64 index = std::max<qint64>(
-        0, static_cast<qint64>(std::ceil((yearStart - FFirstDay) * static_cast<double>(FCount) / FSpan - 0.5)));
+        0,
+        static_cast<qint64>(std::ceil((yearStart - FFirstDay) * static_cast<double>(FCount) / FSpan - 0.5)));
     // The estimate may be off by one where floating point rounds differently.
-    while (index > 0 && Year(index - 1) >= year) --index;
-    while (index < FCount && Year(index) < year) ++index;
+    while (index > 0 && Year(index - 1) >= year)
+        --index;
+    while (index < FCount && Year(index) < year)
+        ++index;
     FYearStarts.emplace(year, index);
     return index;
 }
@@ -55,9 +64,12 @@ QString TRecordSeries::Number(qint64 index) const {
            QStringLiteral("%1").arg(Sequence(index), 6, 10, QLatin1Char('0'));
 }
 
-QString TRecordSeries::Key(qint64 index) const { return IndexedUniqueKey(FSeed, FKeySeries, index); }
+QString TRecordSeries::Key(qint64 index) const {
+    return IndexedUniqueKey(FSeed, FKeySeries, index);
+}
 
 qint64 TRecordSeries::IndexNear(qint64 index, qint64 count) const {
-    if (FCount == 0 || count == 0) return 0;
+    if (FCount == 0 || count == 0)
+        return 0;
     return std::min(FCount - 1, index * FCount / count);
 }

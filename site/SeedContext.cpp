@@ -10,10 +10,13 @@ constexpr int HistoryYears = 20;
 // The site's own agency: the prefix of its record numbers.
 const QString SiteAgency = QStringLiteral("ZCSO");
 const QStringList Quadrants = {"N", "S", "E", "W", "NE", "NW", "SE", "SW"};
-const QStringList StreetSuffixes = {"ST", "AVE", "RD", "DR", "LN", "BLVD", "CT", "WAY", "PL", "CIR", "TER", "PKWY"};
+const QStringList StreetSuffixes = {"ST", "AVE", "RD", "DR",  "LN",  "BLVD",
+                                    "CT", "WAY", "PL", "CIR", "TER", "PKWY"};
 const QStringList OtherAreaCodes = {"386", "352", "407", "813"};
 
-qint64 AtLeastOne(qint64 count) { return std::max<qint64>(1, count); }
+qint64 AtLeastOne(qint64 count) {
+    return std::max<qint64>(1, count);
+}
 
 }  // namespace
 
@@ -58,9 +61,11 @@ TStreetAddress TSeedContext::Address() {
     const TTown& town = Random.Pick(Lists.Towns);
     TStreetAddress address;
     address.HouseNu = QString::number(Random.Chance(0.7) ? Random.Between(100, 9999) : Random.Between(1, 99));
-    if (Random.Chance(0.2)) address.Quad = Random.Pick(Quadrants);
+    if (Random.Chance(0.2))
+        address.Quad = Random.Pick(Quadrants);
     address.Street = StreetName();
-    if (Random.Chance(0.15)) address.HouseSu = QString::number(Random.Between(1, 40)) + Random.Letters(Random.Below(2));
+    if (Random.Chance(0.15))
+        address.HouseSu = QString::number(Random.Between(1, 40)) + Random.Letters(Random.Below(2));
     address.City = town.City;
     address.State = Configuration.State;
     address.Zip = town.Zip;
@@ -73,8 +78,10 @@ QString TSeedContext::Phone() {
 }
 
 QString TSeedContext::PersonName(const QString& sex) {
-    if (sex == u"M") return Random.Pick(Lists.MaleNames);
-    if (sex == u"F") return Random.Pick(Lists.FemaleNames);
+    if (sex == u"M")
+        return Random.Pick(Lists.MaleNames);
+    if (sex == u"F")
+        return Random.Pick(Lists.FemaleNames);
     return Random.Chance(0.5) ? Random.Pick(Lists.MaleNames) : Random.Pick(Lists.FemaleNames);
 }
 
@@ -86,13 +93,30 @@ QString TSeedContext::ChoiceKey(const QString& lookup, const QString& store) con
     const auto choices = Configuration.LookupChoiceKeys.find(lookup);
     if (choices != Configuration.LookupChoiceKeys.end()) {
         const auto key = choices->second.find(store);
-        if (key != choices->second.end()) return key->second;
+        if (key != choices->second.end())
+            return key->second;
     }
     throw EQvError(QStringLiteral("The lookup %1 has no choice %2.").arg(lookup, store));
 }
 
-const QString& TSeedContext::AnyChoice(const QString& lookup) { return Random.Pick(Lists.Lookup(lookup).Choices).Store; }
+const QString& TSeedContext::AnyChoice(const QString& lookup) {
+    return Random.Pick(Lists.Lookup(lookup).Choices).Store;
+}
 
-QString TSeedContext::TrackingChoice(int category) { return Random.Pick(Configuration.TrackingChoices.at(category)); }
+QString TSeedContext::TrackingChoice(int category) {
+    return Random.Pick(Configuration.TrackingChoices.at(category));
+}
 
-QString TSeedContext::AnyOfficer() { return Random.Pick(Configuration.OfficerPerNos); }
+QString TSeedContext::AnyOfficer() {
+    return Random.Pick(Configuration.OfficerPerNos);
+}
+
+std::vector<qint64> TSeedContext::DuplicateLinks(const std::vector<qint64>& firstLinks,
+                                                 const TRecordSeries& series, double chance) {
+    std::vector<qint64> links;
+    if (!firstLinks.empty())
+        links.push_back(firstLinks.front());
+    if (series.Count() > 0 && Random.Chance(chance))
+        links.push_back(Random.Below(series.Count()));
+    return links;
+}

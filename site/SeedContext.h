@@ -28,14 +28,14 @@ struct TSeedOptions {
 
 // Keys of configuration rows that the records refer to.
 struct TSeedConfiguration {
-    QString Agency;     // the primary agency's abbreviation
-    QString State;      // the site's state
-    QString AreaCode;   // the default area code
+    QString Agency;    // the primary agency's abbreviation
+    QString State;     // the site's state
+    QString AreaCode;  // the default area code
     QString County;
     std::map<QString, QString> IdTypes;  // "DL", "SID", "DOC", "PASSPORT", "WITNESS" -> CFG_MNI_ID_TYPE key
     QString FaceType;                    // CFG_BIOMETRIC_TYPE key of face templates
     std::map<int, QStringList> TrackingChoices;  // category -> CfgSpecialTrackingChoices keys
-    QStringList BusinessTypes;                    // CfgBusinessType key per entry of TSeedLists::Trades
+    QStringList BusinessTypes;                   // CfgBusinessType key per entry of TSeedLists::Trades
     std::map<QString, std::map<QString, QString>> LookupChoiceKeys;  // lookup -> store value -> choice key
     QStringList OfficerPerNos;
 };
@@ -86,4 +86,8 @@ public:
     const QString& AnyChoice(const QString& lookup);
     QString TrackingChoice(int category);
     QString AnyOfficer();
+    // The links of a duplicate: the first of its first record's links (a link both share), and
+    // with the chance given one of its own to any record of series.
+    std::vector<qint64> DuplicateLinks(const std::vector<qint64>& firstLinks, const TRecordSeries& series,
+                                       double chance);
 };

@@ -9,18 +9,21 @@ namespace {
 // The lines of a list file, without blank lines and "#" comments.
 QStringList ReadLines(const QString& name) {
     QFile file(QStringLiteral(":/site/data/") + name);
-    if (!file.open(QIODevice::ReadOnly)) throw EQvError(QStringLiteral("The seed list '%1' is missing.").arg(name));
+    if (!file.open(QIODevice::ReadOnly))
+        throw EQvError(QStringLiteral("The seed list '%1' is missing.").arg(name));
     QStringList lines;
     for (const QString& line : QString::fromUtf8(file.readAll()).split(u'\n')) {
         const QString trimmed = line.trimmed();
-        if (!trimmed.isEmpty() && !trimmed.startsWith(u'#')) lines.append(trimmed);
+        if (!trimmed.isEmpty() && !trimmed.startsWith(u'#'))
+            lines.append(trimmed);
     }
     return lines;
 }
 
 QStringList Fields(const QString& line, int count, const QString& file) {
     QStringList fields = line.split(u'|');
-    if (fields.size() < count) throw EQvError(QStringLiteral("Malformed line in %1: %2").arg(file, line));
+    if (fields.size() < count)
+        throw EQvError(QStringLiteral("Malformed line in %1: %2").arg(file, line));
     return fields;
 }
 
@@ -34,10 +37,12 @@ std::vector<TLookup> ReadLookups() {
             lookups.push_back(std::move(lookup));
             continue;
         }
-        if (lookups.empty()) throw EQvError(QStringLiteral("lookups.txt has a choice before its first lookup."));
+        if (lookups.empty())
+            throw EQvError(QStringLiteral("lookups.txt has a choice before its first lookup."));
         const QStringList fields = Fields(line, 2, QStringLiteral("lookups.txt"));
         lookups.back().Choices.push_back(
-            {fields[0], fields[1], fields.size() > 2 ? fields[2].split(u',', Qt::SkipEmptyParts) : QStringList()});
+            {fields[0], fields[1],
+             fields.size() > 2 ? fields[2].split(u',', Qt::SkipEmptyParts) : QStringList()});
     }
     return lookups;
 }
@@ -73,7 +78,8 @@ TSeedLists::TSeedLists()
 
 const TLookup& TSeedLists::Lookup(const QString& name) const {
     for (const TLookup& lookup : Lookups) {
-        if (lookup.Name == name) return lookup;
+        if (lookup.Name == name)
+            return lookup;
     }
     throw EQvError(QStringLiteral("lookups.txt has no lookup '%1'.").arg(name));
 }

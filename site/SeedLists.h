@@ -13,9 +13,9 @@ struct TTown {
 };
 
 struct TTrade {
-    QString Name;           // as it appears in a business's name
-    QString BusinessType;   // Cfg..CfgBusinessType.Description
-    QString StandardType;   // Cfg..CfgBusinessTypeStandard.Description
+    QString Name;          // as it appears in a business's name
+    QString BusinessType;  // Cfg..CfgBusinessType.Description
+    QString StandardType;  // Cfg..CfgBusinessTypeStandard.Description
 };
 
 struct TCodeName {

@@ -14,7 +14,8 @@ quint64 Mix(quint64 value) {
 
 quint64 HashOf(std::string_view text) {
     quint64 hash = 0xCBF29CE484222325ULL;  // FNV-1a
-    for (const char c : text) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001B3ULL;
+    for (const char c : text)
+        hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001B3ULL;
     return hash;
 }
 
@@ -37,7 +38,8 @@ qint64 TSeedRandom::Below(qint64 bound) {
 
 QString TSeedRandom::Characters(QStringView alphabet, int count) {
     QString result(count, Qt::Uninitialized);
-    for (QChar& c : result) c = alphabet[Below(alphabet.size())];
+    for (QChar& c : result)
+        c = alphabet[Below(alphabet.size())];
     return result;
 }
 
@@ -60,7 +62,9 @@ QUuid TSeedRandom::Guid() {
     return GuidOf(high, Next());
 }
 
-QString TSeedRandom::UniqueKey() { return UniqueKeyFromGuid(Guid()); }
+QString TSeedRandom::UniqueKey() {
+    return UniqueKeyFromGuid(Guid());
+}
 
 QString IndexedUniqueKey(quint64 seed, std::string_view series, qint64 index) {
     const quint64 base = Mix(seed ^ HashOf(series)) + static_cast<quint64>(index) * 2;

@@ -36,7 +36,8 @@ const QString SiteIni = QStringLiteral(
     "PermissionCaching=1\n");
 
 void MakeFolder(const QDir& parent, const QString& name) {
-    if (!parent.mkpath(name)) throw EQvError(QStringLiteral("Cannot create the folder %1.").arg(parent.filePath(name)));
+    if (!parent.mkpath(name))
+        throw EQvError(QStringLiteral("Cannot create the folder %1.").arg(parent.filePath(name)));
 }
 
 void WriteText(const QString& fileName, const QString& text) {
@@ -47,8 +48,10 @@ void WriteText(const QString& fileName, const QString& text) {
 
 void Remove(const QString& path) {
     const QFileInfo info(path);
-    const bool removed = info.isDir() && !info.isSymLink() ? QDir(path).removeRecursively() : QFile::remove(path);
-    if (!removed) throw EQvError(QStringLiteral("Cannot remove %1 of the old site.").arg(path));
+    const bool removed =
+        info.isDir() && !info.isSymLink() ? QDir(path).removeRecursively() : QFile::remove(path);
+    if (!removed)
+        throw EQvError(QStringLiteral("Cannot remove %1 of the old site.").arg(path));
 }
 
 }  // namespace
@@ -59,20 +62,26 @@ const QStringList& SiteFolderEntries() {
 }
 
 void TSiteBuilder::Report(const QString& step) const {
-    if (FProgress) FProgress(step);
+    if (FProgress)
+        FProgress(step);
 }
 
 void TSiteBuilder::CheckTarget(const QString& folder, bool force) const {
     const QDir dir(folder);
-    if (!dir.exists()) return;
-    const QStringList entries = dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
-    if (entries.isEmpty()) return;
+    if (!dir.exists())
+        return;
+    const QStringList entries =
+        dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    if (entries.isEmpty())
+        return;
     if (!force)
-        throw EQvError(QStringLiteral("The folder %1 is not empty; use --force to replace the site in it.").arg(folder));
+        throw EQvError(
+            QStringLiteral("The folder %1 is not empty; use --force to replace the site in it.").arg(folder));
     for (const QString& entry : entries) {
         if (!SiteFolderEntries().contains(entry))
-            throw EQvError(QStringLiteral("The folder %1 holds %2, which is not part of a site; it is left alone.")
-                               .arg(folder, entry));
+            throw EQvError(
+                QStringLiteral("The folder %1 holds %2, which is not part of a site; it is left alone.")
+                    .arg(folder, entry));
     }
 }
 
@@ -85,14 +94,16 @@ TSiteReport TSiteBuilder::Build(const QString& folder, const TSiteBuildOptions& 
     QTemporaryDir staging(targetInfo.absolutePath() + QStringLiteral("/.") + targetInfo.fileName() +
                           QStringLiteral("-building-XXXXXX"));
     if (!staging.isValid())
-        throw EQvError(QStringLiteral("Cannot create a working folder beside %1: %2").arg(target, staging.errorString()));
+        throw EQvError(QStringLiteral("Cannot create a working folder beside %1: %2")
+                           .arg(target, staging.errorString()));
 
     TSiteReport report = Fill(staging.path(), options);
 
     MakeFolder(QDir::root(), target);
     const QDir targetDir(target);
     for (const QString& entry : SiteFolderEntries()) {
-        if (QFileInfo::exists(targetDir.filePath(entry))) Remove(targetDir.filePath(entry));
+        if (QFileInfo::exists(targetDir.filePath(entry)))
+            Remove(targetDir.filePath(entry));
     }
     for (const QString& entry : SiteFolderEntries()) {
         if (!QDir().rename(QDir(staging.path()).filePath(entry), targetDir.filePath(entry)))
@@ -105,7 +116,8 @@ TSiteReport TSiteBuilder::Build(const QString& folder, const TSiteBuildOptions& 
 
 TSiteReport TSiteBuilder::Fill(const QString& staging, const TSiteBuildOptions& options) {
     const QDir dir(staging);
-    for (const char* folder : {"db", "Quorvane.Cfg", "lib", "log", "help"}) MakeFolder(dir, folder);
+    for (const char* folder : {"db", "Quorvane.Cfg", "lib", "log", "help"})
+        MakeFolder(dir, folder);
 
     TSiteReport report;
     TSiteDatabases databases(dir.filePath(QStringLiteral("db")));
@@ -129,13 +141,14 @@ TSiteReport TSiteBuilder::Fill(const QString& staging, const TSiteBuildOptions& 
 
     std::map<QString, int> lastSequences = references.LastSequences();
     const int year = options.Seed.Today.year();
-    for (const TRecordSeries* series : {&context.Persons, &context.Businesses, &context.Vehicles, &context.Vessels,
-                                        &context.Offenses, &context.Calls})
+    for (const TRecordSeries* series : {&context.Persons, &context.Businesses, &context.Vehicles,
+                                        &context.Vessels, &context.Offenses, &context.Calls})
         lastSequences[series->Kind()] = series->LastSequenceIn(year);
     configuration.WriteNextNumbers(lastSequences);
     manifest.Close();
 
-    report.Rows = databases.Finish([this](const QString& database) { Report(QStringLiteral("indexes of ") + database); });
+    Report(QStringLiteral("indexes"));
+    report.Rows = databases.Finish();
     report.ServerKey = configuration.ServerKey();
     WriteText(dir.filePath(QStringLiteral("Quorvane.Cfg/Quorvane.ini")), SiteIni.arg(report.ServerKey));
     report.Planted = manifest.Counts();

@@ -32,7 +32,8 @@ const QStringList& SiteFolderEntries();
 
 class TSiteBuilder {
 public:
-    explicit TSiteBuilder(std::function<void(const QString&)> progress = {}) : FProgress(std::move(progress)) {}
+    explicit TSiteBuilder(std::function<void(const QString&)> progress = {})
+        : FProgress(std::move(progress)) {}
 
     // Fails with EQvError, leaving folder as it was.
     TSiteReport Build(const QString& folder, const TSiteBuildOptions& options);

@@ -9,7 +9,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -26,8 +25,10 @@ public:
     TSeedValue(qint64 value) : FKind(TKind::Integer), FInteger(value) {}
     TSeedValue(bool value) : FKind(TKind::Integer), FInteger(value ? 1 : 0) {}
     TSeedValue(double value) : FKind(TKind::Real), FReal(value) {}
-    TSeedValue(std::optional<double> value) : FKind(value ? TKind::Real : TKind::Null), FReal(value.value_or(0)) {}
-    TSeedValue(const QString& value) : FKind(value.isNull() ? TKind::Null : TKind::Text), FBytes(value.toUtf8()) {}
+    TSeedValue(std::optional<double> value)
+        : FKind(value ? TKind::Real : TKind::Null), FReal(value.value_or(0)) {}
+    TSeedValue(const QString& value)
+        : FKind(value.isNull() ? TKind::Null : TKind::Text), FBytes(value.toUtf8()) {}
     TSeedValue(const char* value) : TSeedValue(QString::fromUtf8(value)) {}
     static TSeedValue Blob(QByteArray bytes);
 
@@ -49,7 +50,9 @@ public:
     TBulkTable(const TBulkTable&) = delete;
     TBulkTable& operator=(const TBulkTable&) = delete;
 
-    void Insert(std::initializer_list<TSeedValue> values) { Insert(std::span(values.begin(), values.size())); }
+    void Insert(std::initializer_list<TSeedValue> values) {
+        Insert(std::span(values.begin(), values.size()));
+    }
     void Insert(std::span<const TSeedValue> values);
     qint64 Rows() const { return FRows; }
     const QString& Name() const { return FName; }
@@ -76,9 +79,9 @@ public:
     // Rows written per database and table.
     using TRowCounts = std::map<QString, std::map<QString, qint64>>;
 
-    // Commits, builds the indexes, gathers the statistics the query planner uses, switches
-    // every file to write-ahead logging and closes it. progress gets each database's name.
-    TRowCounts Finish(const std::function<void(const QString&)>& progress = {});
+    // Builds the indexes, commits, gathers the statistics the query planner uses, switches
+    // every file to write-ahead logging and closes it.
+    TRowCounts Finish();
 
 private:
     struct TDatabase;

@@ -46,7 +46,8 @@ public:
     std::optional<QString> Take(const QString& option) {
         std::optional<QString> value;
         for (qsizetype at = FArguments.indexOf(option); at >= 0; at = FArguments.indexOf(option)) {
-            if (at + 1 >= FArguments.size()) throw EUsageError(option + QStringLiteral(" needs a value."));
+            if (at + 1 >= FArguments.size())
+                throw EUsageError(option + QStringLiteral(" needs a value."));
             value = FArguments.at(at + 1);
             FArguments.remove(at, 2);
         }
@@ -55,18 +56,22 @@ public:
     bool TakeFlag(const QString& option) { return FArguments.removeAll(option) > 0; }
     qint64 TakeCount(const QString& option, qint64 fallback) {
         const auto text = Take(option);
-        if (!text) return fallback;
+        if (!text)
+            return fallback;
         bool ok = false;
         const qint64 value = text->toLongLong(&ok);
-        if (!ok || value < 0) throw EUsageError(option + QStringLiteral(" needs a whole number of 0 or more."));
+        if (!ok || value < 0)
+            throw EUsageError(option + QStringLiteral(" needs a whole number of 0 or more."));
         return value;
     }
     // The remaining arguments, which must be exactly count plain ones.
     QStringList Rest(int count) {
         for (const QString& argument : FArguments) {
-            if (argument.startsWith(QStringLiteral("--"))) throw EUsageError(QStringLiteral("Unknown option ") + argument + u'.');
+            if (argument.startsWith(QStringLiteral("--")))
+                throw EUsageError(QStringLiteral("Unknown option ") + argument + u'.');
         }
-        if (FArguments.size() != count) throw EUsageError(QStringLiteral("Wrong number of arguments."));
+        if (FArguments.size() != count)
+            throw EUsageError(QStringLiteral("Wrong number of arguments."));
         return FArguments;
     }
 
@@ -74,21 +79,29 @@ private:
     QStringList FArguments;
 };
 
-QString CheckedPassword(const std::optional<QString>& password, const QString& userName, const QString& option) {
-    if (!password) return {};
+QString CheckedPassword(const std::optional<QString>& password, const QString& userName,
+                        const QString& option) {
+    if (!password)
+        return {};
     if (const auto weakness = PasswordWeakness(userName, *password, 8))
         throw EUsageError(option + QStringLiteral(": ") + *weakness);
     return password->toUpper();
 }
 
 QString Cell(const QVariant& value) {
-    if (value.isNull()) return QStringLiteral("NULL");
+    if (value.isNull())
+        return QStringLiteral("NULL");
     switch (value.typeId()) {
-        case QMetaType::Bool: return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
-        case QMetaType::Double: return QString::number(value.toDouble(), 'g', 15);
-        case QMetaType::QDateTime: return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
-        case QMetaType::QByteArray: return QStringLiteral("0x") + QString::fromLatin1(value.toByteArray().toHex().toUpper());
-        default: break;
+        case QMetaType::Bool:
+            return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+        case QMetaType::Double:
+            return QString::number(value.toDouble(), 'g', 15);
+        case QMetaType::QDateTime:
+            return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+        case QMetaType::QByteArray:
+            return QStringLiteral("0x") + QString::fromLatin1(value.toByteArray().toHex().toUpper());
+        default:
+            break;
     }
     // Keep one row on one line and the columns apart.
     QString text = value.toString();
@@ -140,27 +153,30 @@ void TSiteTool::Init(const QStringList& arguments) {
     if (const auto value = args.Take(QStringLiteral("--seed"))) {
         bool ok = false;
         seed.Seed = value->toULongLong(&ok);
-        if (!ok) throw EUsageError(QStringLiteral("--seed needs a whole number of 0 or more."));
+        if (!ok)
+            throw EUsageError(QStringLiteral("--seed needs a whole number of 0 or more."));
     }
     if (const auto today = args.Take(QStringLiteral("--today"))) {
         seed.Today = QDate::fromString(*today, Qt::ISODate);
         if (!seed.Today.isValid() || seed.Today.year() < 1950)
             throw EUsageError(QStringLiteral("--today needs a date as YYYY-MM-DD."));
     }
-    options.Users.AdminPassword =
-        CheckedPassword(args.Take(QStringLiteral("--admin-password")), AdminUserName, QStringLiteral("--admin-password"));
-    options.Users.UserPassword =
-        CheckedPassword(args.Take(QStringLiteral("--user-password")), ClerkUserName, QStringLiteral("--user-password"));
+    options.Users.AdminPassword = CheckedPassword(args.Take(QStringLiteral("--admin-password")),
+                                                  AdminUserName, QStringLiteral("--admin-password"));
+    options.Users.UserPassword = CheckedPassword(args.Take(QStringLiteral("--user-password")), ClerkUserName,
+                                                 QStringLiteral("--user-password"));
     options.Force = args.TakeFlag(QStringLiteral("--force"));
     const QString folder = args.Rest(1).first();
 
     const bool generated = options.Users.AdminPassword.isEmpty();
-    if (generated) options.Users.AdminPassword = GeneratePassword();
+    if (generated)
+        options.Users.AdminPassword = GeneratePassword();
     const bool shared = options.Users.UserPassword.isEmpty();
-    if (shared) options.Users.UserPassword = options.Users.AdminPassword;
+    if (shared)
+        options.Users.UserPassword = options.Users.AdminPassword;
 
-    FErr << "Creating a site in " << QDir(folder).absolutePath() << " (seed " << seed.Seed << ", history up to "
-         << seed.Today.toString(Qt::ISODate) << ")\n";
+    FErr << "Creating a site in " << QDir(folder).absolutePath() << " (seed " << seed.Seed
+         << ", history up to " << seed.Today.toString(Qt::ISODate) << ")\n";
     FErr.flush();
     const TSiteReport report = TSiteBuilder([this](const QString& step) {
                                    FErr << "  writing " << step << '\n';
@@ -171,19 +187,23 @@ void TSiteTool::Init(const QStringList& arguments) {
     FOut << "  site configuration  " << report.IniFile << '\n';
     for (const auto& [database, tables] : report.Rows) {
         qint64 total = 0;
-        for (const auto& table : tables) total += table.second;
-        FOut << "  db/" << database << ".sqlite  " << tables.size() << " tables filled, " << total << " rows\n";
+        for (const auto& table : tables)
+            total += table.second;
+        FOut << "  db/" << database << ".sqlite  " << tables.size() << " tables filled, " << total
+             << " rows\n";
     }
     for (const auto& [recordType, kinds] : report.Planted) {
         FOut << "  planted " << recordType << ':';
-        for (const auto& [kind, count] : kinds) FOut << ' ' << count << ' ' << kind;
+        for (const auto& [kind, count] : kinds)
+            FOut << ' ' << count << ' ' << kind;
         FOut << '\n';
     }
     FOut << "  users  " << AdminUserName << " (merge right), " << ClerkUserName << " (no merge right), "
          << WindowsUserName << " (logs in as the Windows user " << OsUserName().left(30) << ")\n";
     if (generated) {
         // The one line that tells the administrator the password: it is stored nowhere in the clear.
-        FOut << "Password of " << AdminUserName << (shared ? QStringLiteral(", %1 and %2").arg(ClerkUserName, WindowsUserName) : QString())
+        FOut << "Password of " << AdminUserName
+             << (shared ? QStringLiteral(", %1 and %2").arg(ClerkUserName, WindowsUserName) : QString())
              << " (shown only now): " << options.Users.AdminPassword << '\n';
     }
 }
@@ -191,10 +211,12 @@ void TSiteTool::Init(const QStringList& arguments) {
 void TSiteTool::Query(const QStringList& arguments) {
     TArguments args(arguments);
     const auto database = args.Take(QStringLiteral("--db"));
-    if (!database) throw EUsageError(QStringLiteral("query needs --db NAME."));
+    if (!database)
+        throw EUsageError(QStringLiteral("query needs --db NAME."));
     const QStringList rest = args.Rest(2);
     const QString iniFile = QDir(rest[0]).filePath(QStringLiteral("Quorvane.Cfg/Quorvane.ini"));
-    if (!QFileInfo::exists(iniFile)) throw EQvError(QStringLiteral("%1 holds no site (%2 is missing).").arg(rest[0], iniFile));
+    if (!QFileInfo::exists(iniFile))
+        throw EQvError(QStringLiteral("%1 holds no site (%2 is missing).").arg(rest[0], iniFile));
 
     RegisterSiteRoutines();
     // The connection comes from the site's ConnectLib, as the program's do.
@@ -212,11 +234,13 @@ void TSiteTool::Query(const QStringList& arguments) {
         return;
     }
     QStringList header;
-    for (const TColumnInfo& column : result->Columns()) header.append(column.Name);
+    for (const TColumnInfo& column : result->Columns())
+        header.append(column.Name);
     FOut << header.join(u'\t') << '\n';
     while (result->Next()) {
         QStringList cells;
-        for (int i = 0; i < static_cast<int>(result->Columns().size()); ++i) cells.append(Cell(result->Value(i)));
+        for (int i = 0; i < static_cast<int>(result->Columns().size()); ++i)
+            cells.append(Cell(result->Value(i)));
         FOut << cells.join(u'\t') << '\n';
     }
 }

@@ -6,9 +6,12 @@
 namespace DuplicatesQueries {
 
 inline const QString Persons = QStringLiteral(
-    "SELECT DISTINCT ISNULL(M1.ECSOID, '') AS ECSOID, ISNULL(M1.LNAME, '') AS LNAME, ISNULL(M1.FNAME, '') AS FNAME, "
-    "ISNULL(M1.MNAME, '') AS MNAME, ISNULL(M1.RACE, '') AS RACE, ISNULL(M1.SEX, '') AS SEX, M1.DOB, M1.APPROX_AGE, "
-    "M1.HAIR, M1.HEIGHT, M1.EYES, M1.[WEIGHT], M1.SSN, M1.B_COUNTY, M1.FBI, M1.IDNO, M1.IDSTATE, M1.OCA, M1.CREATED\r\n"
+    "SELECT DISTINCT ISNULL(M1.ECSOID, '') AS ECSOID, ISNULL(M1.LNAME, '') AS LNAME, ISNULL(M1.FNAME, '') AS "
+    "FNAME, "
+    "ISNULL(M1.MNAME, '') AS MNAME, ISNULL(M1.RACE, '') AS RACE, ISNULL(M1.SEX, '') AS SEX, M1.DOB, "
+    "M1.APPROX_AGE, "
+    "M1.HAIR, M1.HEIGHT, M1.EYES, M1.[WEIGHT], M1.SSN, M1.B_COUNTY, M1.FBI, M1.IDNO, M1.IDSTATE, M1.OCA, "
+    "M1.CREATED\r\n"
     "FROM MNI M1 (READUNCOMMITTED) INNER JOIN MNI M2 (READUNCOMMITTED)\r\n"
     "ON M2.UNIQUEKEY <> M1.UNIQUEKEY AND ISNULL(M1.LNAME, '') = ISNULL(M2.LNAME, '') "
     "AND ISNULL(M1.FNAME, '') = ISNULL(M2.FNAME, '') AND ISNULL(M1.MNAME, '') = ISNULL(M2.MNAME, '') "
@@ -16,7 +19,8 @@ inline const QString Persons = QStringLiteral(
     "AND ISNULL(M1.DOB, 0) = ISNULL(M2.DOB, 0) AND NOT (M1.DOB IS NULL)\r\n"
     "WHERE ISNULL(M1.LNAME, '') <> '' AND ISNULL(M1.FNAME, '') <> '' AND ISNULL(M1.SEX, '') <> '' "
     "AND ISNULL(M1.RACE, '') <> '' AND ISNULL(M1.DOB, 0) <> 0\r\n"
-    "ORDER BY \r\nIsNull(M1.LNAME, ''), IsNull(M1.FNAME, ''), IsNull(M1.MNAME, ''), M1.DOB, IsNull(M1.SEX, ''), "
+    "ORDER BY \r\nIsNull(M1.LNAME, ''), IsNull(M1.FNAME, ''), IsNull(M1.MNAME, ''), M1.DOB, IsNull(M1.SEX, "
+    "''), "
     "IsNull(M1.RACE, ''), M1.CREATED");
 
 // The business query without its ordering, so that the automatic merge's condition can follow.
@@ -35,7 +39,8 @@ inline const QString Businesses = QStringLiteral(
 inline const QString BusinessAutoMergeCondition = QStringLiteral(
     " AND m1.Active = m2.Active  AND ISNULL(m1.FK_BusinessType, '') = ISNULL(m2.FK_BusinessType, '') ");
 inline const QString BusinessOrder = QStringLiteral(
-    "ORDER BY IsNull(m1.Business, ''), IsNull(m1.HouseNu, ''), IsNull(m1.Street, ''),          IsNull(m1.Quad, ''), "
+    "ORDER BY IsNull(m1.Business, ''), IsNull(m1.HouseNu, ''), IsNull(m1.Street, ''),          "
+    "IsNull(m1.Quad, ''), "
     "IsNull(m1.HouseSU, ''), IsNull(m1.City, ''),          IsNull(m1.[State], ''), IsNull(m1.Zip, ''), "
     "IsNull(m1.ECSOBID, '') DESC");
 

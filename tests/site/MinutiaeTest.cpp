@@ -16,7 +16,8 @@ TEST(MinutiaeTest, WritesAndReadsPoints) {
 }
 
 TEST(MinutiaeTest, RefusesTextOutsideTheFormat) {
-    for (const char* text : {"1,2", "1,2,3;", "1,2,360", "512,1,1", "1, 2,3", "1,2,3;4,5", "-1,2,3", "a,b,c", "1,2,3,4"}) {
+    for (const char* text :
+         {"1,2", "1,2,3;", "1,2,360", "512,1,1", "1, 2,3", "1,2,3;4,5", "-1,2,3", "a,b,c", "1,2,3,4"}) {
         SCOPED_TRACE(text);
         EXPECT_THROW(ParseMinutiae(QString::fromLatin1(text)), EConvertError);
     }
@@ -37,7 +38,8 @@ TEST(MinutiaeTest, RecapturesStayWithinTheirBounds) {
             near += std::any_of(original.begin(), original.end(), [&](const TMinutia& q) {
                 const int turn = std::abs(p.Angle - q.Angle);
                 return std::abs(p.X - q.X) <= RecaptureMaxShift + RecaptureMaxJitter &&
-                       std::abs(p.Y - q.Y) <= RecaptureMaxShift + RecaptureMaxJitter && std::min(turn, 360 - turn) <= RecaptureMaxTurn;
+                       std::abs(p.Y - q.Y) <= RecaptureMaxShift + RecaptureMaxJitter &&
+                       std::min(turn, 360 - turn) <= RecaptureMaxTurn;
             });
         }
         EXPECT_GE(near + 1, static_cast<int>(again.size()));

@@ -31,7 +31,8 @@ const TTestSite& TTestSite::Shared() {
 
 TTestSite::TTestSite(const TSiteBuildOptions& options) {
     RegisterSiteRoutines();
-    if (!FFolder.isValid()) throw EQvError(QStringLiteral("No temporary folder for the test site."));
+    if (!FFolder.isValid())
+        throw EQvError(QStringLiteral("No temporary folder for the test site."));
     TSiteBuilder().Build(FFolder.path(), options);
 }
 
@@ -48,12 +49,15 @@ std::unique_ptr<TTestSite> TTestSite::Copy() const {
     return copy;
 }
 
-QString TTestSite::IniFile() const { return QDir(Folder()).filePath(QStringLiteral("Quorvane.Cfg/Quorvane.ini")); }
+QString TTestSite::IniFile() const {
+    return QDir(Folder()).filePath(QStringLiteral("Quorvane.Cfg/Quorvane.ini"));
+}
 
 std::unique_ptr<TSqlSession> TTestSite::Open(const QString& database) const {
     TSessionOptions options;
     options.BaseFolder = QDir(Folder()).filePath(QStringLiteral("Quorvane.Cfg"));
-    return OpenSqlSession(QStringLiteral("Provider=SQLite;Data Source=../db;Initial Catalog=") + database, options);
+    return OpenSqlSession(QStringLiteral("Provider=SQLite;Data Source=../db;Initial Catalog=") + database,
+                          options);
 }
 
 std::vector<TPlantedGroup> TTestSite::Planted() const {
@@ -82,12 +86,14 @@ QByteArray TTestSite::Digest() const {
         const QString owner = database.section(u'.', 0, 0);
         const QString schema = database.contains(u'.') ? database.section(u'.', 1) + u'.' : QString();
         const auto session = Open(owner);
-        const auto tables = Rows(owner, QStringLiteral("SELECT name FROM %1sqlite_master WHERE type = 'table' AND "
-                                                       "name NOT LIKE 'sqlite%' ORDER BY name")
-                                            .arg(schema));
+        const auto tables =
+            Rows(owner, QStringLiteral("SELECT name FROM %1sqlite_master WHERE type = 'table' AND "
+                                       "name NOT LIKE 'sqlite%' ORDER BY name")
+                            .arg(schema));
         for (const QStringList& table : tables) {
             hash.addData(table[0].toUtf8());
-            const auto rows = session->Execute(QStringLiteral("SELECT * FROM %1[%2] ORDER BY UniqueKey").arg(schema, table[0]));
+            const auto rows = session->Execute(
+                QStringLiteral("SELECT * FROM %1[%2] ORDER BY UniqueKey").arg(schema, table[0]));
             while (rows->Next()) {
                 for (int i = 0; i < static_cast<int>(rows->Columns().size()); ++i) {
                     // Salted hashes and the moment the accounts were made differ from run to run.
