@@ -34,6 +34,10 @@ constexpr TEmployeeRank Ranks[] = {{"DEPUTY", "DEPUTY SHERIFF", 60}, {"CORPORAL"
                                    {"SERGEANT", "SERGEANT", 10},     {"LIEUTENANT", "LIEUTENANT", 4},
                                    {"CAPTAIN", "CAPTAIN", 2},        {"CIVILIAN", "RECORDS SPECIALIST", 10},
                                    {"DETECTIVE", "DETECTIVE", 4}};
+const QStringList EmployeeColumns = {"PERNO",    "EMPID",        "SSN",         "LNAME",    "FNAME",
+                                     "MNAME",    "NAME",         "TITLE",       "RANK",     "UNIT",
+                                     "CALLNO",   "BADGE_NUMBER", "Office_No",   "AGENCY",   "PrimaryAgency",
+                                     "DIVISION", "HIDE",         "IsApparatus", "UNIQUEKEY"};
 const QStringList Units = {"PATROL", "CRIMINAL INVESTIGATIONS", "RECORDS", "WARRANTS", "MARINE", "TRAFFIC"};
 
 }  // namespace
@@ -457,11 +461,7 @@ void TConfigurationSeed::WriteOtherModules() {
 }
 
 void TConfigurationSeed::WriteEmployees() {
-    TBulkTable& employees =
-        C.Databases.Table("EmpMast", "EmpMast",
-                          {"PERNO", "EMPID", "SSN", "LNAME", "FNAME", "MNAME", "NAME", "TITLE", "RANK",
-                           "UNIT", "CALLNO", "BADGE_NUMBER", "Office_No", "AGENCY", "PrimaryAgency",
-                           "DIVISION", "HIDE", "IsApparatus", "UNIQUEKEY"});
+    TBulkTable& employees = C.Databases.Table("EmpMast", "EmpMast", EmployeeColumns);
     const qint64 count = std::clamp<qint64>(C.Options.Persons / 2000, 30, 400);
     int totalWeight = 0;
     for (const TEmployeeRank& rank : Ranks)
@@ -515,11 +515,7 @@ void TConfigurationSeed::WriteUsers(const TSiteUsers& users) {
         {ClerkUserName, "00002", "BENNETT", "JAMIE", "RECORDS CLERK", users.UserPassword, QString(), "RO"},
         {WindowsUserName, "00003", "REYES", "CASEY", "RECORDS SUPERVISOR", users.UserPassword,
          OsUserName().left(30), "FA"}};
-    TBulkTable& employees =
-        C.Databases.Table("EmpMast", "EmpMast",
-                          {"PERNO", "EMPID", "SSN", "LNAME", "FNAME", "MNAME", "NAME", "TITLE", "RANK",
-                           "UNIT", "CALLNO", "BADGE_NUMBER", "Office_No", "AGENCY", "PrimaryAgency",
-                           "DIVISION", "HIDE", "IsApparatus", "UNIQUEKEY"});
+    TBulkTable& employees = C.Databases.Table("EmpMast", "EmpMast", EmployeeColumns);
     TBulkTable& logins =
         C.Databases.Table("EmpMast", "Users",
                           {"UserName", "PerNo", "WindowsUserName", "UseWindowsAuthentication",
