@@ -6,6 +6,8 @@
 
 #include <QSet>
 
+#include <map>
+
 namespace {
 
 using TKind = TSqlTokenKind;
@@ -100,6 +102,7 @@ public:
         RewriteTop();
         RewriteAnyComparisons();
         RewriteSelectItemAliases();
+        QualifyOrderByNames();
         RewriteForXmlAuto();
         RewriteFunctions();
         FResult.Sql = JoinTokens(FTokens).trimmed();
@@ -363,6 +366,58 @@ private:
                 item = itemEnd < end ? W.Next(itemEnd) : end;
             }
         }
+    }
+
+    // SQL Server resolves ORDER BY x against the select list first, so x may stand for the
+    // item t.x although other tables of the query have an x too; SQLite would find x
+    // ambiguous. Such an x becomes t.x. Compound queries are left as they are.
+    void QualifyOrderByNames() {
+        for (int s = 0; s < W.Size(); ++s) {
+            if (!FTokens[s].Is(u"SELECT") || IsKeywordIn(FTokens[std::max(0, W.Prev(s))], {u"UNION", u"ALL", u"EXCEPT", u"INTERSECT"}))
+                continue;
+            const int end = W.EndOfLevel(s);
+            const int order = W.FindAtLevel(s, end, {u"ORDER"});
+            if (order >= end || !W.Is(W.Next(order), u"BY") || W.FindAtLevel(s, order, {u"UNION", u"EXCEPT", u"INTERSECT"}) < order)
+                continue;
+            const int listEnd = W.FindAtLevel(s, order, {u"FROM"});
+            QStringList aliases;
+            std::map<QString, std::vector<TSqlTokens>> qualified;  // by the upper-cased last part
+            for (const auto& [from, to] : Items(W.Next(s), listEnd)) {
+                const TSqlName name = ReadSqlName(FTokens, from);
+                if (FTokens[from].IsName() && name.Parts.size() > 1 && W.Next(name.End - 1) >= to)
+                    qualified[name.Parts.last().toUpper()].emplace_back(FTokens.begin() + from, FTokens.begin() + name.End);
+                else if (W.Prev(to) > from && FTokens[W.Prev(to)].IsName())
+                    aliases.append(FTokens[W.Prev(to)].Name().toUpper());
+            }
+            const int orderEnd = W.FindAtLevel(order, end, {u"LIMIT"});
+            const auto items = Items(W.Next(W.Next(order)), orderEnd);
+            for (auto item = items.rbegin(); item != items.rend(); ++item) {
+                const int name = item->first;
+                const int after = W.Next(name);
+                if (!FTokens[name].IsName() || (after < item->second && !W.Is(after, u"ASC") && !W.Is(after, u"DESC")))
+                    continue;
+                const QString key = FTokens[name].Name().toUpper();
+                const auto match = qualified.find(key);
+                if (!aliases.contains(key) && match != qualified.end() && match->second.size() == 1)
+                    W.Replace(name, name + 1, match->second.front());
+            }
+        }
+    }
+
+    // The comma-separated items between from and to (at the level of from), as [first, end) of each.
+    std::vector<std::pair<int, int>> Items(int from, int to) const {
+        std::vector<std::pair<int, int>> items;
+        int start = from;
+        for (int i = from, depth = 0; i <= to; ++i) {
+            if (i < to && FTokens[i].IsSymbol(u"(")) ++depth;
+            if (i < to && FTokens[i].IsSymbol(u")")) --depth;
+            if (i == to || (depth == 0 && FTokens[i].IsSymbol(u","))) {
+                const int first = i > start ? W.Next(start - 1) : i;
+                if (first < i) items.emplace_back(first, i);
+                start = i + 1;
+            }
+        }
+        return items;
     }
 
     // SELECT a, b FROM t AS e WHERE ... FOR XML AUTO becomes one text of <e a="..." b="..."/> elements.

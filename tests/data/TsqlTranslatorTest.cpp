@@ -102,6 +102,13 @@ TEST_F(TsqlTranslatorTest, RewritesEachConstruct) {
          "THEN '' ELSE ' LName=\"' || qv_xml_attr(LName) || '\"' END || CASE WHEN FName IS NULL THEN '' ELSE ' "
          "FName=\"' || qv_xml_attr(FName) || '\"' END || '/>', '') FROM \"MNI\".MNI AS MergeComment WHERE ECSOID = "
          "'X' ), 'k'"},
+        {"ORDER BY a name of the select list", "VAZ",
+         "SELECT Vehicle.MVINo, Vehicle.[Year] FROM (SELECT [Year] FROM MasterIndexes.Vehicle) Duplicates JOIN "
+         "MasterIndexes.Vehicle ON Vehicle.Year = Duplicates.Year ORDER BY [Year] DESC, MVINo",
+         "SELECT Vehicle.MVINo, Vehicle.[Year] FROM (SELECT [Year] FROM \"VAZ.MasterIndexes\".Vehicle) Duplicates JOIN "
+         "\"VAZ.MasterIndexes\".Vehicle ON Vehicle.Year = Duplicates.Year ORDER BY Vehicle.[Year] DESC, Vehicle.MVINo"},
+        {"ORDER BY an alias stays", "MNI", "SELECT M1.LNAME, M2.ECSOID AS LNAME2 FROM MNI M1, MNI M2 ORDER BY LNAME2",
+         "SELECT M1.LNAME, M2.ECSOID AS LNAME2 FROM MNI M1, MNI M2 ORDER BY LNAME2"},
         {"quoted names and strings untouched", "MNI", "SELECT [FROM], 'MNI..X (NOLOCK) TOP 1' FROM MNI",
          "SELECT [FROM], 'MNI..X (NOLOCK) TOP 1' FROM MNI"},
     };

@@ -1,0 +1,246 @@
+#include "site/SiteTool.h"
+
+#include "data/QvConfigInfo.h"
+#include "data/QvErrors.h"
+#include "data/SqlSession.h"
+#include "data/SystemFacts.h"
+#include "site/Passwords.h"
+#include "site/SiteBuilder.h"
+#include "site/SiteRoutines.h"
+
+#include <QDir>
+
+#include <optional>
+
+namespace {
+
+const QString Usage = QStringLiteral(
+    "Usage:\n"
+    "  zudaruvu-site init DIR [--persons N] [--businesses N] [--vehicles N] [--vessels N]\n"
+    "                         [--duplicate-rate R] [--seed S] [--today YYYY-MM-DD]\n"
+    "                         [--admin-password P] [--user-password P] [--force]\n"
+    "  zudaruvu-site query DIR --db NAME \"T-SQL\"\n"
+    "\n"
+    "init creates a complete embedded site in DIR (which must be empty, or hold a site that\n"
+    "--force replaces). Businesses, vehicles and vessels default to 1/20, 6/10 and 1/30 of the\n"
+    "persons (default 10000). R is the chance that a record starts a planted group of\n"
+    "duplicates (default 0.05). The same seed and day give the same site. The users ADMIN,\n"
+    "CLERK and WINUSER (the Windows login of the account running init) get --admin-password\n"
+    "and --user-password; without them a strong password is generated and shown once.\n"
+    "\n"
+    "query runs one statement on the database NAME of the site in DIR and prints the rows,\n"
+    "tab-separated with a header line (NULL for a missing value), or the rows it changed.\n");
+
+// Bad command-line usage: exit status 2.
+class EUsageError : public EQvError {
+public:
+    using EQvError::EQvError;
+};
+
+class TArguments {
+public:
+    explicit TArguments(QStringList arguments) : FArguments(std::move(arguments)) {}
+
+    // The value after option, removed with it; the last one when it is given more than once,
+    // nothing when it is not given.
+    std::optional<QString> Take(const QString& option) {
+        std::optional<QString> value;
+        for (qsizetype at = FArguments.indexOf(option); at >= 0; at = FArguments.indexOf(option)) {
+            if (at + 1 >= FArguments.size())
+                throw EUsageError(option + QStringLiteral(" needs a value."));
+            value = FArguments.at(at + 1);
+            FArguments.remove(at, 2);
+        }
+        return value;
+    }
+    bool TakeFlag(const QString& option) { return FArguments.removeAll(option) > 0; }
+    qint64 TakeCount(const QString& option, qint64 fallback) {
+        const auto text = Take(option);
+        if (!text)
+            return fallback;
+        bool ok = false;
+        const qint64 value = text->toLongLong(&ok);
+        if (!ok || value < 0)
+            throw EUsageError(option + QStringLiteral(" needs a whole number of 0 or more."));
+        return value;
+    }
+    // The remaining arguments, which must be exactly count plain ones.
+    QStringList Rest(int count) {
+        for (const QString& argument : FArguments) {
+            if (argument.startsWith(QStringLiteral("--")))
+                throw EUsageError(QStringLiteral("Unknown option ") + argument + u'.');
+        }
+        if (FArguments.size() != count)
+            throw EUsageError(QStringLiteral("Wrong number of arguments."));
+        return FArguments;
+    }
+
+private:
+    QStringList FArguments;
+};
+
+QString CheckedPassword(const std::optional<QString>& password, const QString& userName,
+                        const QString& option) {
+    if (!password)
+        return {};
+    if (const auto weakness = PasswordWeakness(userName, *password, 8))
+        throw EUsageError(option + QStringLiteral(": ") + *weakness);
+    return password->toUpper();
+}
+
+QString Cell(const QVariant& value) {
+    if (value.isNull())
+        return QStringLiteral("NULL");
+    switch (value.typeId()) {
+        case QMetaType::Bool:
+            return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+        case QMetaType::Double:
+            return QString::number(value.toDouble(), 'g', 15);
+        case QMetaType::QDateTime:
+            return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+        case QMetaType::QByteArray:
+            return QStringLiteral("0x") + QString::fromLatin1(value.toByteArray().toHex().toUpper());
+        default:
+            break;
+    }
+    // Keep one row on one line and the columns apart.
+    QString text = value.toString();
+    text.replace(u'\\', QStringLiteral("\\\\")).replace(u'\t', QStringLiteral("\\t"));
+    return text.replace(u'\n', QStringLiteral("\\n")).replace(u'\r', QStringLiteral("\\r"));
+}
+
+}  // namespace
+
+int TSiteTool::Run(const QStringList& arguments) {
+    try {
+        const QString command = arguments.value(0);
+        if (command == u"init")
+            Init(arguments.mid(1));
+        else if (command == u"query")
+            Query(arguments.mid(1));
+        else
+            throw EUsageError(command.isEmpty() ? QStringLiteral("No command given.")
+                                                : QStringLiteral("Unknown command '%1'.").arg(command));
+        FOut.flush();
+        return 0;
+    } catch (const EUsageError& error) {
+        FOut.flush();
+        FErr << "zudaruvu-site: " << error.Message() << "\n\n" << Usage;
+        FErr.flush();
+        return 2;
+    } catch (const std::exception& error) {
+        FOut.flush();
+        FErr << "zudaruvu-site: " << QString::fromUtf8(error.what()) << '\n';
+        FErr.flush();
+        return 1;
+    }
+}
+
+void TSiteTool::Init(const QStringList& arguments) {
+    TArguments args(arguments);
+    TSiteBuildOptions options;
+    TSeedOptions& seed = options.Seed;
+    seed.Persons = args.TakeCount(QStringLiteral("--persons"), 10000);
+    seed.Businesses = args.TakeCount(QStringLiteral("--businesses"), seed.Persons / 20);
+    seed.Vehicles = args.TakeCount(QStringLiteral("--vehicles"), seed.Persons * 6 / 10);
+    seed.Vessels = args.TakeCount(QStringLiteral("--vessels"), seed.Persons / 30);
+    if (const auto rate = args.Take(QStringLiteral("--duplicate-rate"))) {
+        bool ok = false;
+        seed.DuplicateRate = rate->toDouble(&ok);
+        if (!ok || seed.DuplicateRate < 0 || seed.DuplicateRate > 0.5)
+            throw EUsageError(QStringLiteral("--duplicate-rate needs a number from 0 to 0.5."));
+    }
+    if (const auto value = args.Take(QStringLiteral("--seed"))) {
+        bool ok = false;
+        seed.Seed = value->toULongLong(&ok);
+        if (!ok)
+            throw EUsageError(QStringLiteral("--seed needs a whole number of 0 or more."));
+    }
+    if (const auto today = args.Take(QStringLiteral("--today"))) {
+        seed.Today = QDate::fromString(*today, Qt::ISODate);
+        if (!seed.Today.isValid() || seed.Today.year() < 1950)
+            throw EUsageError(QStringLiteral("--today needs a date as YYYY-MM-DD."));
+    }
+    options.Users.AdminPassword = CheckedPassword(args.Take(QStringLiteral("--admin-password")),
+                                                  AdminUserName, QStringLiteral("--admin-password"));
+    options.Users.UserPassword = CheckedPassword(args.Take(QStringLiteral("--user-password")), ClerkUserName,
+                                                 QStringLiteral("--user-password"));
+    options.Force = args.TakeFlag(QStringLiteral("--force"));
+    const QString folder = args.Rest(1).first();
+
+    const bool generated = options.Users.AdminPassword.isEmpty();
+    if (generated)
+        options.Users.AdminPassword = GeneratePassword();
+    const bool shared = options.Users.UserPassword.isEmpty();
+    if (shared)
+        options.Users.UserPassword = options.Users.AdminPassword;
+
+    FErr << "Creating a site in " << QDir(folder).absolutePath() << " (seed " << seed.Seed
+         << ", history up to " << seed.Today.toString(Qt::ISODate) << ")\n";
+    FErr.flush();
+    const TSiteReport report = TSiteBuilder([this](const QString& step) {
+                                   FErr << "  writing " << step << '\n';
+                                   FErr.flush();
+                               }).Build(folder, options);
+
+    FOut << "Site created in " << report.Folder << '\n';
+    FOut << "  site configuration  " << report.IniFile << '\n';
+    for (const auto& [database, tables] : report.Rows) {
+        qint64 total = 0;
+        for (const auto& table : tables)
+            total += table.second;
+        FOut << "  db/" << database << ".sqlite  " << tables.size() << " tables filled, " << total
+             << " rows\n";
+    }
+    for (const auto& [recordType, kinds] : report.Planted) {
+        FOut << "  planted " << recordType << ':';
+        for (const auto& [kind, count] : kinds)
+            FOut << ' ' << count << ' ' << kind;
+        FOut << '\n';
+    }
+    FOut << "  users  " << AdminUserName << " (merge right), " << ClerkUserName << " (no merge right), "
+         << WindowsUserName << " (logs in as the Windows user " << OsUserName().left(30) << ")\n";
+    if (generated) {
+        // The one line that tells the administrator the password: it is stored nowhere in the clear.
+        FOut << "Password of " << AdminUserName
+             << (shared ? QStringLiteral(", %1 and %2").arg(ClerkUserName, WindowsUserName) : QString())
+             << " (shown only now): " << options.Users.AdminPassword << '\n';
+    }
+}
+
+void TSiteTool::Query(const QStringList& arguments) {
+    TArguments args(arguments);
+    const auto database = args.Take(QStringLiteral("--db"));
+    if (!database)
+        throw EUsageError(QStringLiteral("query needs --db NAME."));
+    const QStringList rest = args.Rest(2);
+    const QString iniFile = QDir(rest[0]).filePath(QStringLiteral("Quorvane.Cfg/Quorvane.ini"));
+    if (!QFileInfo::exists(iniFile))
+        throw EQvError(QStringLiteral("%1 holds no site (%2 is missing).").arg(rest[0], iniFile));
+
+    RegisterSiteRoutines();
+    // The connection comes from the site's ConnectLib, as the program's do.
+    const TQvConfigInfo config(iniFile);
+    const QString connection = config.GetConnectString(*database);
+    if (connection.isEmpty())
+        throw EQvError(QStringLiteral("The site has no connection for '%1' (ConnectLib).").arg(*database));
+    TSessionOptions sessionOptions;
+    sessionOptions.BaseFolder = config.QuorvaneIniFolder();
+    const auto session = OpenSqlSession(connection, sessionOptions);
+    const auto result = session->Execute(rest[1]);
+    if (result->Columns().empty()) {
+        const qint64 rows = result->RowsAffected();
+        FOut << rows << (rows == 1 ? " row affected\n" : " rows affected\n");
+        return;
+    }
+    QStringList header;
+    for (const TColumnInfo& column : result->Columns())
+        header.append(column.Name);
+    FOut << header.join(u'\t') << '\n';
+    while (result->Next()) {
+        QStringList cells;
+        for (int i = 0; i < static_cast<int>(result->Columns().size()); ++i)
+            cells.append(Cell(result->Value(i)));
+        FOut << cells.join(u'\t') << '\n';
+    }
+}

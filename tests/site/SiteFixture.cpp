@@ -1,0 +1,110 @@
+#include "SiteFixture.h"
+
+#include "data/QvErrors.h"
+#include "site/SiteRoutines.h"
+#include "site/SiteSchema.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+
+const QString TTestSite::AdminPassword = QStringLiteral("K7QWPX4M9TRB2D");
+const QString TTestSite::UserPassword = QStringLiteral("MAPLE2024XQ");
+
+TSiteBuildOptions TTestSite::SmallSiteOptions() {
+    TSiteBuildOptions options;
+    options.Seed.Persons = 400;
+    options.Seed.Businesses = 60;
+    options.Seed.Vehicles = 200;
+    options.Seed.Vessels = 60;
+    options.Seed.DuplicateRate = 0.08;
+    options.Seed.Seed = 7;
+    options.Seed.Today = QDate(2024, 6, 30);
+    options.Users = {AdminPassword, UserPassword};
+    return options;
+}
+
+const TTestSite& TTestSite::Shared() {
+    static const TTestSite site(SmallSiteOptions());
+    return site;
+}
+
+TTestSite::TTestSite(const TSiteBuildOptions& options) {
+    RegisterSiteRoutines();
+    if (!FFolder.isValid())
+        throw EQvError(QStringLiteral("No temporary folder for the test site."));
+    TSiteBuilder().Build(FFolder.path(), options);
+}
+
+std::unique_ptr<TTestSite> TTestSite::Copy() const {
+    std::unique_ptr<TTestSite> copy(new TTestSite());
+    for (const QString& folder : {QStringLiteral("db"), QStringLiteral("Quorvane.Cfg")}) {
+        const QDir source(QDir(Folder()).filePath(folder));
+        QDir(copy->Folder()).mkpath(folder);
+        for (const QString& file : source.entryList(QDir::Files)) {
+            if (!QFile::copy(source.filePath(file), QDir(copy->Folder()).filePath(folder + u'/' + file)))
+                throw EQvError(QStringLiteral("Cannot copy the test site's %1.").arg(file));
+        }
+    }
+    return copy;
+}
+
+QString TTestSite::IniFile() const {
+    return QDir(Folder()).filePath(QStringLiteral("Quorvane.Cfg/Quorvane.ini"));
+}
+
+std::unique_ptr<TSqlSession> TTestSite::Open(const QString& database) const {
+    TSessionOptions options;
+    options.BaseFolder = QDir(Folder()).filePath(QStringLiteral("Quorvane.Cfg"));
+    return OpenSqlSession(QStringLiteral("Provider=SQLite;Data Source=../db;Initial Catalog=") + database,
+                          options);
+}
+
+std::vector<TPlantedGroup> TTestSite::Planted() const {
+    return ReadPlantManifest(QDir(Folder()).filePath(PlantManifestFileName));
+}
+
+std::vector<QStringList> TTestSite::Rows(const QString& database, const QString& sql) const {
+    const auto session = Open(database);
+    const auto result = session->Execute(sql);
+    std::vector<QStringList> rows;
+    while (result->Next()) {
+        QStringList row;
+        for (int i = 0; i < static_cast<int>(result->Columns().size()); ++i) {
+            const QVariant value = result->Value(i);
+            row.append(value.isNull() ? QStringLiteral("NULL") : value.toString());
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+QByteArray TTestSite::Digest() const {
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    for (const QString& database : SiteDatabaseNames()) {
+        // A schema ("VAZ.MasterIndexes") is reached through its database.
+        const QString owner = database.section(u'.', 0, 0);
+        const QString schema = database.contains(u'.') ? database.section(u'.', 1) + u'.' : QString();
+        const auto session = Open(owner);
+        const auto tables =
+            Rows(owner, QStringLiteral("SELECT name FROM %1sqlite_master WHERE type = 'table' AND "
+                                       "name NOT LIKE 'sqlite%' ORDER BY name")
+                            .arg(schema));
+        for (const QStringList& table : tables) {
+            hash.addData(table[0].toUtf8());
+            const auto rows = session->Execute(
+                QStringLiteral("SELECT * FROM %1[%2] ORDER BY UniqueKey").arg(schema, table[0]));
+            while (rows->Next()) {
+                for (int i = 0; i < static_cast<int>(rows->Columns().size()); ++i) {
+                    // Salted hashes and the moment the accounts were made differ from run to run.
+                    if (table[0] == u"Users" && (rows->Columns()[i].Name == u"EncryptedPassword" ||
+                                                 rows->Columns()[i].Name == u"PwdLastChanged"))
+                        continue;
+                    hash.addData(rows->Value(i).toString().toUtf8());
+                    hash.addData(QByteArrayView("\x1f"));
+                }
+            }
+        }
+    }
+    return hash.result();
+}

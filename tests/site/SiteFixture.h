@@ -1,0 +1,40 @@
+#pragma once
+// A small embedded site made once per test process, and what the tests ask of it.
+
+#include "data/SqlSession.h"
+#include "site/PlantManifest.h"
+#include "site/SiteBuilder.h"
+
+#include <QTemporaryDir>
+
+#include <memory>
+
+class TTestSite {
+public:
+    // The shared site; tests that change data work on a Copy().
+    static const TTestSite& Shared();
+    // A fresh site in a folder of its own, built with options.
+    explicit TTestSite(const TSiteBuildOptions& options);
+    // A copy of this site that a test may change.
+    std::unique_ptr<TTestSite> Copy() const;
+
+    // The options of the shared site: small, a fixed seed and day.
+    static TSiteBuildOptions SmallSiteOptions();
+    static const QString AdminPassword;
+    static const QString UserPassword;
+
+    QString Folder() const { return FFolder.path(); }
+    QString IniFile() const;
+    // A session on a database of the site through the embedded backend, as the program opens one.
+    std::unique_ptr<TSqlSession> Open(const QString& database) const;
+    std::vector<TPlantedGroup> Planted() const;
+    // The rows of a statement, each as its values' texts ("NULL" for null).
+    std::vector<QStringList> Rows(const QString& database, const QString& sql) const;
+    // A SHA-256 over every row of every table, tables and rows in a fixed order; values that
+    // cannot repeat (salted password hashes, when the accounts were made) are left out.
+    QByteArray Digest() const;
+
+private:
+    TTestSite() = default;
+    QTemporaryDir FFolder;
+};

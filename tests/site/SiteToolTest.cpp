@@ -1,0 +1,146 @@
+// The zudaruvu-site tool as a user runs it, and the same seed giving the same site.
+
+#include "SiteFixture.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct TRun {
+    int ExitCode;
+    QString Out;
+    QString Err;
+};
+
+TRun RunTool(const QStringList& arguments) {
+    QProcess tool;
+    tool.start(QStringLiteral(ZUDARUVU_SITE_EXE), arguments);
+    EXPECT_TRUE(tool.waitForFinished(120000));
+    return {tool.exitCode(), QString::fromUtf8(tool.readAllStandardOutput()),
+            QString::fromUtf8(tool.readAllStandardError())};
+}
+
+QStringList SmallInit(const QString& folder) {
+    return {"init", folder, "--persons", "60", "--today", "2024-06-30", "--seed", "3"};
+}
+
+TEST(SiteToolTest, InitShowsAGeneratedPasswordOnceAndStoresItNowhere) {
+    QTemporaryDir folder;
+    const TRun run = RunTool(SmallInit(folder.filePath("site")));
+    ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+    const QRegularExpression line(
+        QStringLiteral("^Password of ADMIN, CLERK and WINUSER \\(shown only now\\): ([A-Z0-9]{14})$"),
+        QRegularExpression::MultilineOption);
+    const auto match = line.match(run.Out);
+    ASSERT_TRUE(match.hasMatch()) << run.Out.toStdString();
+    const QString password = match.captured(1);
+    EXPECT_EQ(run.Out.count(password), 1);
+    EXPECT_FALSE(run.Err.contains(password));
+
+    QDirIterator files(folder.filePath("site"), QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile file(files.next());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray content = file.readAll();
+        EXPECT_FALSE(content.contains(password.toUtf8())) << file.fileName().toStdString();
+    }
+    const TRun login = RunTool({"query", folder.filePath("site"), "--db", "EmpMast",
+                                "SELECT dbo.fnqv_CheckPassword('ADMIN', '" + password + "') AS Valid"});
+    EXPECT_EQ(login.Out, QStringLiteral("Valid\n1\n"));
+}
+
+TEST(SiteToolTest, InitRefusesAFolderInUseAndReplacesOnlyASite) {
+    QTemporaryDir folder;
+    QFile other(folder.filePath("notes.txt"));
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.write("mine");
+    other.close();
+
+    const TRun refused = RunTool(SmallInit(folder.path()));
+    EXPECT_EQ(refused.ExitCode, 1);
+    EXPECT_TRUE(refused.Err.contains(QStringLiteral("is not empty; use --force")))
+        << refused.Err.toStdString();
+    const TRun forced = RunTool(SmallInit(folder.path()) << "--force");
+    EXPECT_EQ(forced.ExitCode, 1);
+    EXPECT_TRUE(forced.Err.contains(QStringLiteral("notes.txt, which is not part of a site")))
+        << forced.Err.toStdString();
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList{"notes.txt"});
+
+    ASSERT_TRUE(QFile::remove(folder.filePath("notes.txt")));
+    ASSERT_EQ(RunTool(SmallInit(folder.path()) << "--admin-password"
+                                               << "FIRST1234X")
+                  .ExitCode,
+              0);
+    EXPECT_EQ(RunTool(SmallInit(folder.path())).ExitCode, 1);
+    const TRun replaced = RunTool(SmallInit(folder.path()) << "--force"
+                                                           << "--persons"
+                                                           << "80"
+                                                           << "--admin-password"
+                                                           << "SECOND123X");
+    ASSERT_EQ(replaced.ExitCode, 0) << replaced.Err.toStdString();
+    EXPECT_EQ(RunTool({"query", folder.path(), "--db", "MNI", "SELECT COUNT(*) AS Persons FROM MNI"}).Out,
+              QStringLiteral("Persons\n80\n"));
+}
+
+TEST(SiteToolTest, BadUsageEndsWithStatusTwo) {
+    QTemporaryDir folder;
+    const QStringList bad[] = {{},
+                               {"frobnicate"},
+                               {"init"},
+                               {"init", folder.path(), "--persons", "many"},
+                               {"init", folder.path(), "--duplicate-rate", "0.9"},
+                               {"init", folder.path(), "--admin-password", "short"},
+                               {"init", folder.path(), "--colour", "blue"},
+                               {"query", folder.path(), "SELECT 1"}};
+    for (const QStringList& arguments : bad) {
+        SCOPED_TRACE(arguments.join(u' ').toStdString());
+        const TRun run = RunTool(arguments);
+        EXPECT_EQ(run.ExitCode, 2);
+        EXPECT_TRUE(run.Err.contains(QStringLiteral("Usage:")));
+    }
+    EXPECT_TRUE(QDir(folder.path()).isEmpty());
+}
+
+TEST(SiteToolTest, QueryPrintsAHeaderTabsAndNulls) {
+    const QString site = TTestSite::Shared().Folder();
+    const TRun rows = RunTool(
+        {"query", site, "--db", "Cfg",
+         "SELECT ProgramID, UseInitial, NULL AS Missing, REPLACE('a|b', '|', CHAR(9)) AS Tab FROM ConnectLib "
+         "WHERE ProgramID IN ('cfg', 'VAZ') ORDER BY ProgramID"});
+    EXPECT_EQ(rows.ExitCode, 0) << rows.Err.toStdString();
+    EXPECT_EQ(
+        rows.Out,
+        QStringLiteral("ProgramID\tUseInitial\tMissing\tTab\nCfg\t1\tNULL\ta\\tb\nVAZ\t0\tNULL\ta\\tb\n"));
+
+    const auto copy = TTestSite::Shared().Copy();
+    const TRun changed =
+        RunTool({"query", copy->Folder(), "--db", "VAZ",
+                 "UPDATE MasterIndexes.Vehicle SET Description = 'seen' WHERE [Year] = 2010"});
+    EXPECT_EQ(changed.ExitCode, 0);
+    EXPECT_TRUE(changed.Out.endsWith(QStringLiteral(" rows affected\n")) ||
+                changed.Out == u"1 row affected\n")
+        << changed.Out.toStdString();
+
+    const TRun failed = RunTool({"query", site, "--db", "Cfg", "SELECT NoSuchColumn FROM ConnectLib"});
+    EXPECT_EQ(failed.ExitCode, 1);
+    EXPECT_TRUE(failed.Err.contains(QStringLiteral("NoSuchColumn"))) << failed.Err.toStdString();
+}
+
+TEST(SiteToolTest, TheSameSeedGivesTheSameSite) {
+    TSiteBuildOptions options = TTestSite::SmallSiteOptions();
+    options.Seed.Persons = 150;
+    const TTestSite first(options);
+    const TTestSite second(options);
+    EXPECT_EQ(first.Digest(), second.Digest());
+    options.Seed.Seed += 1;
+    EXPECT_NE(TTestSite(options).Digest(), first.Digest());
+}
+
+}  // namespace
