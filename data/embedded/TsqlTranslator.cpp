@@ -330,8 +330,7 @@ private:
         }
     }
 
-    // SELECT alias = expression, ... becomes SELECT expression AS alias, ...; a qualified
-    // column t.c becomes t.c AS c.
+    // SELECT alias = expression, ... becomes SELECT expression AS alias, ...
     void RewriteSelectItemAliases() {
         for (int s = 0; s < W.Size(); ++s) {
             if (!FTokens[s].Is(u"SELECT")) continue;
@@ -348,14 +347,7 @@ private:
                     if (depth == 0 && FTokens[itemEnd].IsSymbol(u",")) break;
                 }
                 const int equals = W.Next(item);
-                const TSqlName name = FTokens[item].IsName() ? ReadSqlName(FTokens, item) : TSqlName{};
-                if (name.Parts.size() >= 2 && W.Next(name.End - 1) >= itemEnd) {
-                    // SQL Server's ORDER BY sees a qualified column by its bare name; SQLite needs the alias.
-                    const TSqlTokens alias = {Space(), Word(QStringLiteral("AS")), Space(), FTokens[name.End - 1]};
-                    W.Replace(name.End, name.End, alias);
-                    itemEnd += static_cast<int>(alias.size());
-                    end += static_cast<int>(alias.size());
-                } else if (FTokens[item].IsName() && W.IsSymbol(equals, u"=") && equals < itemEnd) {
+                if (FTokens[item].IsName() && W.IsSymbol(equals, u"=") && equals < itemEnd) {
                     TSqlTokens moved(FTokens.begin() + W.Next(equals), FTokens.begin() + itemEnd);
                     moved.insert(moved.end(), {Space(), Word(QStringLiteral("AS")), Space(), FTokens[item]});
                     const int oldSize = W.Size();

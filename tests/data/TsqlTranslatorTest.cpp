@@ -62,10 +62,7 @@ TEST_F(TsqlTranslatorTest, RewritesEachConstruct) {
         {"schema.table.column", "VAZ", "SELECT * FROM MasterIndexes.Vehicle WHERE MasterIndexes.Vehicle.MVINo IN ('1')",
          "SELECT * FROM \"VAZ.MasterIndexes\".Vehicle WHERE \"VAZ.MasterIndexes\".Vehicle.MVINo IN ('1')"},
         {"comma-separated FROM list", "MNI", "SELECT MNI.ECSOID FROM MNI, MNI_AKA, VAZ..SpecialTracking st",
-         "SELECT MNI.ECSOID AS ECSOID FROM MNI, MNI_AKA, \"VAZ\".SpecialTracking st"},
-        {"qualified columns keep their names for ORDER BY", "VAZ",
-         "SELECT Vehicle.MVINo, Vehicle.[Year], Make FROM MasterIndexes.Vehicle ORDER BY [Year]",
-         "SELECT Vehicle.MVINo AS MVINo, Vehicle.[Year] AS [Year], Make FROM \"VAZ.MasterIndexes\".Vehicle ORDER BY [Year]"},
+         "SELECT MNI.ECSOID FROM MNI, MNI_AKA, \"VAZ\".SpecialTracking st"},
         {"join", "MNI", "SELECT PersonKey FROM VAZ.MasterIndexes.VehiclePerson JOIN VAZ.MasterIndexes.Vehicle ON "
          "Vehicle.UniqueKey = VehicleKey",
          "SELECT PersonKey FROM \"VAZ.MasterIndexes\".VehiclePerson JOIN \"VAZ.MasterIndexes\".Vehicle ON "
