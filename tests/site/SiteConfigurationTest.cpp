@@ -1,7 +1,7 @@
 // The site's configuration: connections of every program identifier, the merge
 // configuration, shared settings, agencies, users, access levels and lookups.
 
-#include "SiteFixture.h"
+#include "tests/support/SiteFixture.h"
 
 #include "data/QvConfigInfo.h"
 #include "data/QvSQLDatabase.h"

@@ -3,7 +3,7 @@
 // their own for the merge to move.
 
 #include "DuplicatesQueries.h"
-#include "SiteFixture.h"
+#include "tests/support/SiteFixture.h"
 
 #include "site/Minutiae.h"
 

@@ -1,7 +1,7 @@
 // The records system's procedures and functions on the embedded site, called the way the
 // program calls them.
 
-#include "SiteFixture.h"
+#include "tests/support/SiteFixture.h"
 
 #include "data/QuorvaneCfg.h"
 #include "data/QvErrors.h"

@@ -3,7 +3,7 @@
 // duplicates queries need.
 
 #include "DuplicatesQueries.h"
-#include "SiteFixture.h"
+#include "tests/support/SiteFixture.h"
 
 #include "data/QvErrors.h"
 #include "data/embedded/SqliteConnection.h"

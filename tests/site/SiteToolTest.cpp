@@ -1,6 +1,6 @@
 // The zudaruvu-site tool as a user runs it, and the same seed giving the same site.
 
-#include "SiteFixture.h"
+#include "tests/support/SiteFixture.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,4 +1,4 @@
-#include "SiteFixture.h"
+#include "tests/support/SiteFixture.h"
 
 #include "data/QvErrors.h"
 #include "site/SiteRoutines.h"
