@@ -47,15 +47,7 @@ double TField::AsFloat() const {
 bool TField::AsBoolean() const {
     const QVariant value = Value();
     if (value.isNull()) return false;
-    if (value.typeId() == QMetaType::QString) {
-        const QString text = value.toString().trimmed();
-        if (text.compare(u"true", Qt::CaseInsensitive) == 0) return true;
-        if (text.compare(u"false", Qt::CaseInsensitive) == 0) return false;
-        bool ok = false;
-        const qint64 number = text.toLongLong(&ok);
-        if (!ok) throw EConvertError(QStringLiteral("'%1' is not a valid boolean value").arg(text));
-        return number != 0;
-    }
+    if (value.typeId() == QMetaType::QString) return TextToBoolean(value.toString());
     return value.toBool();
 }
 

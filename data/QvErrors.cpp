@@ -7,6 +7,12 @@ void EQvError::SetMessage(QString message) {
     FUtf8 = FMessage.toUtf8();
 }
 
+QString ErrorMessage(const std::exception& error) {
+    if (const auto* qvError = dynamic_cast<const EQvError*>(&error))
+        return qvError->Message();
+    return QString::fromLocal8Bit(error.what());
+}
+
 EQvDBLockError::EQvDBLockError(QString message, QString databaseName, QString tableName, QString uniqueKey,
                                QString computerName, QString userName, QString programName,
                                QDateTime timeLocked)

@@ -26,6 +26,9 @@ private:
     TCallStack FCallStack;
 };
 
+// The message of any error: an EQvError's own, else the text the error gives.
+QString ErrorMessage(const std::exception& error);
+
 // A failure reported by a database backend (or by the translator in front of one).
 class EDatabaseError : public EQvError {
 public:

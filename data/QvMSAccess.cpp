@@ -376,16 +376,21 @@ void TQvMSStoredProc::ExecProc() {
     CheckedConnection().Session().Execute(CallText(), Params());
 }
 
-// ---- QueryValue ----
+// ---- OpenQuery, QueryValue ----
+
+std::unique_ptr<TQvMSQuery> OpenQuery(TQvSQLDatabase& connection, const QString& sql, const QVariantList& values) {
+    auto query = std::make_unique<TQvMSQuery>();
+    query->SetConnection(&connection);
+    query->SetRecordLocksMake(false);
+    query->SetSQLText(sql);
+    for (int i = 0; i < std::min(static_cast<int>(values.size()), query->Params().Count()); ++i)
+        query->Params()[i].Value = values[i];
+    query->Open();
+    return query;
+}
 
 QVariant QueryValue(TQvSQLDatabase& connection, const QString& sql, const QVariantList& values) {
-    TQvMSQuery query;
-    query.SetConnection(&connection);
-    query.SetRecordLocksMake(false);
-    query.SetSQLText(sql);
-    for (int i = 0; i < std::min(static_cast<int>(values.size()), query.Params().Count()); ++i)
-        query.Params()[i].Value = values[i];
-    query.Open();
-    if (query.FieldCount() == 0 || query.IsEmpty()) return {};
-    return query.Fields(0).Value();
+    const auto query = OpenQuery(connection, sql, values);
+    if (query->FieldCount() == 0 || query->IsEmpty()) return {};
+    return query->Fields(0).Value();
 }

@@ -4,6 +4,16 @@
 
 #include <QRegularExpression>
 
+bool TextToBoolean(const QString& text) {
+    const QString trimmed = text.trimmed();
+    if (trimmed.compare(u"true", Qt::CaseInsensitive) == 0) return true;
+    if (trimmed.compare(u"false", Qt::CaseInsensitive) == 0) return false;
+    bool ok = false;
+    const qint64 number = trimmed.toLongLong(&ok);
+    if (!ok) throw EConvertError(QStringLiteral("'%1' is not a valid boolean value").arg(trimmed));
+    return number != 0;
+}
+
 TFieldType FieldTypeFromDeclaredType(const QString& declaredType, int* size) {
     const QString type = declaredType.trimmed().toUpper();
     if (size) {

@@ -10,6 +10,10 @@
 // WideString national text (nchar, nvarchar); the merge tells them apart.
 enum class TFieldType { Unknown, String, WideString, Integer, LargeInt, Float, Boolean, DateTime, Blob };
 
+// A Boolean written as text: "True" or "False" in any case, or an integer (0 is false);
+// anything else fails with EConvertError.
+bool TextToBoolean(const QString& text);
+
 // The kind that a declared SQL type (VARCHAR(30), DATETIME, BIT, ...) stands for, and its size.
 TFieldType FieldTypeFromDeclaredType(const QString& declaredType, int* size = nullptr);
 

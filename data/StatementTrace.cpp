@@ -2,12 +2,15 @@
 
 #include <QByteArray>
 
+#include <atomic>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
 
 namespace {
+
+std::atomic<quint64> StatementCount{0};
 
 // Opened once per process; -1 when tracing is off or the file cannot be opened.
 int TraceFile() {
@@ -22,6 +25,7 @@ int TraceFile() {
 }  // namespace
 
 void TraceStatement(const QString& sql) {
+    StatementCount.fetch_add(1, std::memory_order_relaxed);
     const int fd = TraceFile();
     if (fd < 0) return;
     QByteArray record = sql.toUtf8();
@@ -37,4 +41,8 @@ void TraceStatement(const QString& sql) {
         left -= written;
     }
     ::flock(fd, LOCK_UN);
+}
+
+quint64 StatementsSent() {
+    return StatementCount.load(std::memory_order_relaxed);
 }

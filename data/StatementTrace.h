@@ -5,5 +5,10 @@
 // never written, only their placeholders. Several processes may append at once.
 
 #include <QString>
+#include <QtGlobal>
 
 void TraceStatement(const QString& sql);
+
+// The statements this process has sent so far, traced or not: tests and measurements
+// see with it how many statements reach the databases.
+quint64 StatementsSent();

@@ -19,3 +19,5 @@ QString ProgramFileName() {
                                                       : QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
     return QFileInfo(path).fileName();
 }
+
+QString ProgramVersion() { return QStringLiteral(ZUD_PROGRAM_VERSION); }

@@ -9,3 +9,5 @@ QString ComputerName();
 QString OsUserName();
 // The program's file name without its folder.
 QString ProgramFileName();
+// The program's version, compiled in (the version resource of the Windows program).
+QString ProgramVersion();
