@@ -32,3 +32,50 @@ bool IsUnexpectedException(const std::exception& error) {
 const std::vector<std::type_index>& ExpectedExceptionClasses() {
     return ExpectedList();
 }
+
+// ---- the user facts of the reports ----
+
+namespace {
+
+qsizetype IndexOfName(const QStringList& names, const QString& name) {
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        if (names[i].compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+}  // namespace
+
+QString TQvCustomErrorInfo::GetFieldValue(const QString& fieldName) const {
+    const qsizetype index = IndexOfName(FFieldNames, fieldName);
+    return index >= 0 ? FFieldValues.value(index) : QString();
+}
+
+void TQvCustomErrorInfo::SetFieldValue(const QString& fieldName, const QString& fieldValue, int maxLength) {
+    QString value = fieldValue.trimmed();
+    if (maxLength > 0)
+        value.truncate(maxLength);
+    const qsizetype index = IndexOfName(FFieldNames, fieldName);
+    if (index >= 0) {
+        FFieldValues[index] = value;
+        return;
+    }
+    FFieldNames.append(fieldName);
+    FFieldValues.append(value);
+}
+
+void TQvCustomErrorInfo::Clear() {
+    FFieldNames.clear();
+    FFieldValues.clear();
+}
+
+TErrorReportContext& ErrorReportContext() {
+    static TErrorReportContext context = [] {
+        TErrorReportContext initial;
+        initial.CustomInfo.SetValue(QvUserNameField, QStringLiteral("UNKNOWN"));
+        initial.CustomInfo.SetValue(QvAgencyNameField, QStringLiteral("UNKNOWN"));
+        return initial;
+    }();
+    return context;
+}
