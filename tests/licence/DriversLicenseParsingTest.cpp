@@ -4,6 +4,7 @@
 #include "data/QvErrors.h"
 #include "licence/utDriverLicenseInfo.h"
 #include "licence/utDriversLicenseParsing.h"
+#include "tests/support/QtPrinters.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,13 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <ostream>
 #include <utility>
 #include <vector>
-
-void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

@@ -5,16 +5,12 @@
 // rows were locked, the merge log in VAZ, and a record type defined on them.
 
 #include "merge/Merge.h"
+#include "tests/support/QtPrinters.h"
 #include "tests/support/TestDatabases.h"
 
 #include <QDateTime>
 
 #include <functional>
-#include <ostream>
-
-inline void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
 
 // One row of VAZ..ZudAruvuLog.
 struct TLogRow {
