@@ -378,7 +378,8 @@ void TQvMSStoredProc::ExecProc() {
 
 // ---- OpenQuery, QueryValue ----
 
-std::unique_ptr<TQvMSQuery> OpenQuery(TQvSQLDatabase& connection, const QString& sql, const QVariantList& values) {
+std::unique_ptr<TQvMSQuery> OpenQuery(TQvSQLDatabase& connection, const QString& sql,
+                                      const QVariantList& values) {
     auto query = std::make_unique<TQvMSQuery>();
     query->SetConnection(&connection);
     query->SetRecordLocksMake(false);
@@ -391,6 +392,7 @@ std::unique_ptr<TQvMSQuery> OpenQuery(TQvSQLDatabase& connection, const QString&
 
 QVariant QueryValue(TQvSQLDatabase& connection, const QString& sql, const QVariantList& values) {
     const auto query = OpenQuery(connection, sql, values);
-    if (query->FieldCount() == 0 || query->IsEmpty()) return {};
+    if (query->FieldCount() == 0 || query->IsEmpty())
+        return {};
     return query->Fields(0).Value();
 }

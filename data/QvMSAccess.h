@@ -165,7 +165,8 @@ private:
 };
 
 // A read-only query on the connection, opened with values bound to its parameters by position.
-std::unique_ptr<TQvMSQuery> OpenQuery(TQvSQLDatabase& connection, const QString& sql, const QVariantList& values = {});
+std::unique_ptr<TQvMSQuery> OpenQuery(TQvSQLDatabase& connection, const QString& sql,
+                                      const QVariantList& values = {});
 
 // The value of the first column of the first row of a query (null when there is none),
 // with values bound to the query's parameters by position.

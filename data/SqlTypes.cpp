@@ -6,11 +6,14 @@
 
 bool TextToBoolean(const QString& text) {
     const QString trimmed = text.trimmed();
-    if (trimmed.compare(u"true", Qt::CaseInsensitive) == 0) return true;
-    if (trimmed.compare(u"false", Qt::CaseInsensitive) == 0) return false;
+    if (trimmed.compare(u"true", Qt::CaseInsensitive) == 0)
+        return true;
+    if (trimmed.compare(u"false", Qt::CaseInsensitive) == 0)
+        return false;
     bool ok = false;
     const qint64 number = trimmed.toLongLong(&ok);
-    if (!ok) throw EConvertError(QStringLiteral("'%1' is not a valid boolean value").arg(trimmed));
+    if (!ok)
+        throw EConvertError(QStringLiteral("'%1' is not a valid boolean value").arg(trimmed));
     return number != 0;
 }
 

@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
+
 const QString TTestSite::AdminPassword = QStringLiteral("K7QWPX4M9TRB2D");
 const QString TTestSite::UserPassword = QStringLiteral("MAPLE2024XQ");
 
@@ -51,6 +53,58 @@ std::unique_ptr<TTestSite> TTestSite::Copy() const {
 
 QString TTestSite::IniFile() const {
     return QDir(Folder()).filePath(QStringLiteral("Quorvane.Cfg/Quorvane.ini"));
+}
+
+TSiteEnvironment SiteEnvironment(const QString& siteFolder) {
+    return {QDir(siteFolder).filePath(QStringLiteral("Quorvane.App/Bin/")),
+            [] { return std::vector<TMountedVolume>{}; }};
+}
+
+TSiteEnvironment TTestSite::MobileEnvironment(const QString& stationAgency) const {
+    // Beside the db folder, so that the relative data source of the copy still leads there.
+    const QString station = QDir(Folder()).filePath(QStringLiteral("Mobile/"));
+    const QString mobileFile = station + QStringLiteral("Pellomar.ini");
+    QDir().mkpath(station);
+    QFile::remove(mobileFile);
+    QFile file(mobileFile);
+    if (!QFile::copy(IniFile(), mobileFile) || !file.open(QIODevice::Append))
+        throw EQvError(QStringLiteral("Cannot write the test station's site file."));
+    file.write(QStringLiteral("\n[USER_DATA]\nAgency=%1\n").arg(stationAgency).toUtf8());
+    return {station, [] { return std::vector<TMountedVolume>{}; }};
+}
+
+void TTestSite::SetSiteSetting(const QString& section, const QString& key, const QString& value) const {
+    QFile file(IniFile());
+    if (!file.open(QIODevice::ReadOnly))
+        throw EQvError(QStringLiteral("Cannot read the test site's site file."));
+    QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
+    file.close();
+    const QString setting = key + u'=' + value;
+    const auto isHeader = [](const QString& line) { return line.trimmed().startsWith(u'['); };
+    const auto isKey = [&](const QString& line) {
+        return line.section(u'=', 0, 0).trimmed().compare(key, Qt::CaseInsensitive) == 0;
+    };
+    const auto header = std::find_if(lines.begin(), lines.end(), [&](const QString& line) {
+        return line.trimmed().compare(u'[' + section + u']', Qt::CaseInsensitive) == 0;
+    });
+    if (header == lines.end()) {
+        lines << QStringLiteral("[%1]").arg(section) << setting;
+    } else {
+        auto line = header + 1;
+        while (line != lines.end() && !isHeader(*line) && !isKey(*line))
+            ++line;
+        if (line != lines.end() && isKey(*line))
+            *line = setting;
+        else
+            lines.insert(header + 1, setting);
+    }
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw EQvError(QStringLiteral("Cannot write the test site's site file."));
+    file.write(lines.join(u'\n').toUtf8());
+}
+
+void TTestSite::Run(const QString& database, const QString& sql) const {
+    Open(database)->Execute(sql);
 }
 
 std::unique_ptr<TSqlSession> TTestSite::Open(const QString& database) const {

@@ -1,6 +1,7 @@
 #pragma once
 // A small embedded site made once per test process, and what the tests ask of it.
 
+#include "data/SiteConfigSearch.h"
 #include "data/SqlSession.h"
 #include "site/PlantManifest.h"
 #include "site/SiteBuilder.h"
@@ -8,6 +9,10 @@
 #include <QTemporaryDir>
 
 #include <memory>
+
+// Where the program finds the site in siteFolder: a program folder below Quorvane.App
+// beside the site's Quorvane.Cfg.
+TSiteEnvironment SiteEnvironment(const QString& siteFolder);
 
 class TTestSite {
 public:
@@ -25,6 +30,14 @@ public:
 
     QString Folder() const { return FFolder.path(); }
     QString IniFile() const;
+    TSiteEnvironment Environment() const { return SiteEnvironment(Folder()); }
+    // A mobile station of this site: a program folder holding Pellomar.ini, a copy of the site
+    // file that names the station's agency.
+    TSiteEnvironment MobileEnvironment(const QString& stationAgency) const;
+    // Sets a key of the site file, adding it (and its section) when missing.
+    void SetSiteSetting(const QString& section, const QString& key, const QString& value) const;
+    // Runs T-SQL on a database of the site.
+    void Run(const QString& database, const QString& sql) const;
     // A session on a database of the site through the embedded backend, as the program opens one.
     std::unique_ptr<TSqlSession> Open(const QString& database) const;
     std::vector<TPlantedGroup> Planted() const;

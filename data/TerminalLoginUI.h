@@ -1,0 +1,18 @@
+#pragma once
+// The login of the headless tools: prompts and messages go to stderr, the user name comes
+// from stdin, a password from the environment variable ZUDARUVU_PASSWORD (taken out of the
+// environment at first use) or from the controlling terminal with echo off. A password is
+// never taken from the command line, never echoed and never logged.
+
+#include "data/LoginUI.h"
+
+class TTerminalLoginUI : public ILoginUI {
+public:
+    void ShowMessage(TMessageKind kind, const QString& text) override;
+    void ShowTimedMessage(const QString& caption, const QString& text, int seconds) override;
+    void ShowError(const std::exception& error) override;
+    // Nothing (no login) when stdin ends or no password can be read.
+    std::optional<TLoginEntry> ShowLoginDialog(const QString& caption, bool allowChangePassword) override;
+    bool ShowChangePasswordDialog(TdtmAccess& access, const QString& userName, bool requireOldPassword,
+                                  const QString& message) override;
+};
