@@ -6,7 +6,9 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScreen>
+#include <QValidator>
 #include <QWindow>
 
 #include <chrono>
@@ -37,7 +39,27 @@ void ShowAndPaint(QWidget& window) {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
+// Accepts every text, upper-cased.
+class TUpperCaseValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+
+    State validate(QString& input, int&) const override {
+        input = input.toUpper();
+        return Acceptable;
+    }
+};
+
 }  // namespace
+
+void CenterOnScreen(QWidget* window) {
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        window->move(screen->availableGeometry().center() - window->rect().center());
+}
+
+void SetUpperCaseInput(QLineEdit* edit) {
+    edit->setValidator(new TUpperCaseValidator(edit));
+}
 
 void SetControlsEnabled(QWidget* control, bool enabled) {
     if (!control)
@@ -66,8 +88,7 @@ std::unique_ptr<QDialog> CreateTimedMessage(const QString& caption, const QStrin
     label->setObjectName(QStringLiteral("lblMessage"));
     label->setWordWrap(true);
     label->setGeometry(LabelMargin, LabelMargin, clientWidth - 2 * LabelMargin, labelHeight);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        dialog->move(screen->availableGeometry().center() - dialog->rect().center());
+    CenterOnScreen(dialog.get());
     return dialog;
 }
 

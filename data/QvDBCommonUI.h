@@ -7,11 +7,18 @@
 #include <memory>
 
 class QDialog;
+class QLineEdit;
 class QWidget;
 
 // Enables or disables the control and every control inside it, however deeply nested, so
 // that enabling a container also brings back the children that were disabled one by one.
 void SetControlsEnabled(QWidget* control, bool enabled);
+
+// Moves the window to the middle of the primary screen.
+void CenterOnScreen(QWidget* window);
+
+// Makes the edit turn every letter typed or pasted into upper case.
+void SetUpperCaseInput(QLineEdit* edit);
 
 // Shows the text in a small window on top of everything for the given seconds, then closes
 // it. The thread waits meanwhile: the message holds the user up before anything goes on.
