@@ -1,5 +1,6 @@
 #include "data/QuorvaneEurekaProcs7.h"
 
+#include "data/QvDBCommon.h"
 #include "data/QvErrors.h"
 
 #include <algorithm>
@@ -35,20 +36,8 @@ const std::vector<std::type_index>& ExpectedExceptionClasses() {
 
 // ---- the user facts of the reports ----
 
-namespace {
-
-qsizetype IndexOfName(const QStringList& names, const QString& name) {
-    for (qsizetype i = 0; i < names.size(); ++i) {
-        if (names[i].compare(name, Qt::CaseInsensitive) == 0)
-            return i;
-    }
-    return -1;
-}
-
-}  // namespace
-
 QString TQvCustomErrorInfo::GetFieldValue(const QString& fieldName) const {
-    const qsizetype index = IndexOfName(FFieldNames, fieldName);
+    const int index = IndexOfText(FFieldNames, fieldName);
     return index >= 0 ? FFieldValues.value(index) : QString();
 }
 
@@ -56,7 +45,7 @@ void TQvCustomErrorInfo::SetFieldValue(const QString& fieldName, const QString& 
     QString value = fieldValue.trimmed();
     if (maxLength > 0)
         value.truncate(maxLength);
-    const qsizetype index = IndexOfName(FFieldNames, fieldName);
+    const int index = IndexOfText(FFieldNames, fieldName);
     if (index >= 0) {
         FFieldValues[index] = value;
         return;

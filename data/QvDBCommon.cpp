@@ -301,3 +301,11 @@ int SplitText(const QString& text, const QString& delimiters, QStringList& list,
 QString JoinList(const QStringList& list, const QString& separator) {
     return list.join(separator);
 }
+
+int IndexOfText(const QStringList& list, const QString& text) {
+    for (int i = 0; i < list.size(); ++i) {
+        if (list[i].compare(text, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}

@@ -85,3 +85,5 @@ enum class TCaseMode { None, Upper, Lower };
 int SplitText(const QString& text, const QString& delimiters, QStringList& list, TCaseMode caseMode,
               bool trimItems);
 QString JoinList(const QStringList& list, const QString& separator);
+// The position of the first item equal to text without regard to case; -1 when there is none.
+int IndexOfText(const QStringList& list, const QString& text);

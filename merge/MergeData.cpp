@@ -1,16 +1,10 @@
 #include "merge/MergeData.h"
 
+#include "data/QvDBCommon.h"
+
 namespace {
 
 const QString UniqueKeyField = QStringLiteral("UniqueKey");
-
-int IndexOfText(const QStringList& list, const QString& text) {
-    for (int i = 0; i < list.size(); ++i) {
-        if (list[i].compare(text, Qt::CaseInsensitive) == 0)
-            return i;
-    }
-    return -1;
-}
 
 }  // namespace
 

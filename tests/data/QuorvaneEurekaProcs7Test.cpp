@@ -1,7 +1,9 @@
-// The list of expected error classes that the crash reporter leaves alone.
+// The list of expected error classes that the crash reporter leaves alone, and the user
+// facts that the reports carry.
 
 #include "data/QuorvaneEurekaProcs7.h"
 #include "data/QvErrors.h"
+#include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 
@@ -46,6 +48,25 @@ TEST(ExpectedErrorsTest, RegisteringAClassTwiceKeepsOneEntry) {
               1);
     EXPECT_FALSE(IsUnexpectedException(EMergeStepError()));
     EXPECT_TRUE(IsUnexpectedException(EMergeStepDetailError()));
+}
+
+TEST(CustomErrorInfoTest, FieldsAreTrimmedCutToTheirLengthAndReplacedByName) {
+    // Before any login the reports name no one.
+    EXPECT_EQ(ErrorReportContext().CustomInfo.FieldNames(), QStringList({"QVUserName", "QVAgencyName"}));
+    EXPECT_EQ(ErrorReportContext().CustomInfo.FieldValues(), QStringList({"UNKNOWN", "UNKNOWN"}));
+
+    TQvCustomErrorInfo info;
+    info.SetValue(QvUserNameField, QStringLiteral(" ABCDEFGHIJKLMNOPQRSTUVWXY "));
+    info.SetValue(QvAgencyAbbrevField, QStringLiteral("ZCSOX"));
+    info.SetValue(QvStateField, QStringLiteral("FL"));
+    info.SetFieldValue(QStringLiteral("qvusername"), QStringLiteral("ADMIN"), 0);
+    EXPECT_EQ(info.FieldNames(), QStringList({"QVUserName", "QVAgencyAbbrev", "QVState"}));
+    EXPECT_EQ(info.FieldValues(), QStringList({"ADMIN", "ZCSO", "FL"}));
+    info.SetValue(QvUserNameField, QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXY"));
+    EXPECT_EQ(info.Value(QvUserNameField), QStringLiteral("ABCDEFGHIJKLMNOPQRST"));
+    EXPECT_EQ(info.GetFieldValue(QStringLiteral("QVPerNo")), QString());
+    info.Clear();
+    EXPECT_TRUE(info.FieldNames().isEmpty());
 }
 
 }  // namespace
