@@ -69,6 +69,24 @@ void HidePassword(EQvError& error, const QString& password) {
         error.SetMessage(QString(error.Message()).replace(password, QStringLiteral("********")));
 }
 
+// A read-only query opened with one parameter as the shared helper opens it (the wait
+// cursor; its name in an error).
+std::unique_ptr<TQvMSQuery> ReopenedQuery(TQvSQLDatabase& connection, const char* name, const QString& sql,
+                                          const QString& paramName, const QString& value) {
+    auto query = std::make_unique<TQvMSQuery>();
+    query->Name = QLatin1String(name);
+    query->SetConnection(&connection);
+    query->SetRecordLocksMake(false);
+    query->SetSQLText(sql);
+    ReopenWithParam(*query, paramName, value);
+    return query;
+}
+
+// The user query for one login name.
+QString UserOfLoginSql(const QString& loginName) {
+    return UsersSql + QStringLiteral("\nwhere USERNAME = ") + QuotedStr(loginName);
+}
+
 template <typename TAction>
 auto WithPasswordHidden(const QString& password, TAction&& action) {
     try {
@@ -128,15 +146,11 @@ QString TdtmAccess::Login(const QString& dialogCaption, bool primaryLogin) {
 }
 
 QString TdtmAccess::WindowsLogin(const QString& windowsUserName) {
-    TQvMSQuery users;
-    users.Name = QStringLiteral("qryWindowsUser");
-    users.SetConnection(&FdbEmpMast);
-    users.SetRecordLocksMake(false);
-    users.SetSQLText(WindowsUserSql);
-    ReopenWithParam(users, QStringLiteral("WindowsUserName"), windowsUserName);
-    if (users.IsEmpty() || !users.FieldByName(QStringLiteral("UseWindowsAuthentication")).AsBoolean())
+    const auto users = ReopenedQuery(FdbEmpMast, "qryWindowsUser", WindowsUserSql,
+                                     QStringLiteral("WindowsUserName"), windowsUserName);
+    if (users->IsEmpty() || !users->FieldByName(QStringLiteral("UseWindowsAuthentication")).AsBoolean())
         return {};
-    const QString userName = users.FieldByName(QStringLiteral("UserName")).AsString();
+    const QString userName = users->FieldByName(QStringLiteral("UserName")).AsString();
     SetUserName(userName, false);
     return userName;
 }
@@ -317,8 +331,7 @@ QString TdtmAccess::GetLoginPERNO(const QString& loginName) {
 // ---- employees ----
 
 std::optional<TdtmAccess::TEmployeeName> TdtmAccess::EmployeeOfLogin(const QString& loginName) {
-    const auto users =
-        OpenQuery(FdbEmpMast, UsersSql + QStringLiteral("\nwhere USERNAME = ") + QuotedStr(loginName));
+    const auto users = OpenQuery(FdbEmpMast, UserOfLoginSql(loginName));
     if (users->IsEmpty())
         return std::nullopt;
     const auto employee = OpenQuery(FdbEmpMast, EmployeeSql,
@@ -340,8 +353,7 @@ QString TdtmAccess::GetUserLongName(const QString& loginName, bool lastNameFirst
 }
 
 bool TdtmAccess::CheckUserExists(const QString& loginName) {
-    return !OpenQuery(FdbEmpMast, UsersSql + QStringLiteral("\nwhere USERNAME = ") + QuotedStr(loginName))
-                ->IsEmpty();
+    return !OpenQuery(FdbEmpMast, UserOfLoginSql(loginName))->IsEmpty();
 }
 
 QString TdtmAccess::GetEmployeeNameByPerNo(const QString& perNo) {
@@ -353,14 +365,10 @@ QString TdtmAccess::GetEmployeeNameByPerNo(const QString& perNo) {
 QString TdtmAccess::GetUserPrimaryAgency(const QString& userName) {
     if (userName.trimmed().isEmpty())
         return {};
-    TQvMSQuery agency;
-    agency.Name = QStringLiteral("qryUserPrimaryAgency");
-    agency.SetConnection(&FdbEmpMast);
-    agency.SetRecordLocksMake(false);
-    agency.SetSQLText(UserPrimaryAgencySql);
-    ReopenWithParam(agency, QStringLiteral("UserName"), userName);
-    return agency.IsEmpty() ? QString()
-                            : agency.FieldByName(QStringLiteral("PrimaryAgency")).AsString().trimmed();
+    const auto agency = ReopenedQuery(FdbEmpMast, "qryUserPrimaryAgency", UserPrimaryAgencySql,
+                                      QStringLiteral("UserName"), userName);
+    return agency->IsEmpty() ? QString()
+                             : agency->FieldByName(QStringLiteral("PrimaryAgency")).AsString().trimmed();
 }
 
 QString TdtmAccess::GetPrimaryAgency() {
