@@ -4,9 +4,11 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <QValidator>
 #include <QWindow>
@@ -55,6 +57,15 @@ public:
 void CenterOnScreen(QWidget* window) {
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         window->move(screen->availableGeometry().center() - window->rect().center());
+}
+
+QDialogButtonBox* AcceptCancelButtons(QDialog* dialog, const QString& acceptText, const QString& acceptName) {
+    auto* buttons = new QDialogButtonBox(dialog);
+    buttons->addButton(acceptText, QDialogButtonBox::AcceptRole)->setObjectName(acceptName);
+    buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole)
+        ->setObjectName(QStringLiteral("btnCancel"));
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    return buttons;
 }
 
 void SetUpperCaseInput(QLineEdit* edit) {

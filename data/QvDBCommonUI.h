@@ -7,6 +7,7 @@
 #include <memory>
 
 class QDialog;
+class QDialogButtonBox;
 class QLineEdit;
 class QWidget;
 
@@ -16,6 +17,10 @@ void SetControlsEnabled(QWidget* control, bool enabled);
 
 // Moves the window to the middle of the primary screen.
 void CenterOnScreen(QWidget* window);
+
+// The dialog's row of buttons: one with acceptText (object name acceptName) that emits the
+// box's accepted(), and "Cancel" (btnCancel), which rejects the dialog.
+QDialogButtonBox* AcceptCancelButtons(QDialog* dialog, const QString& acceptText, const QString& acceptName);
 
 // Makes the edit turn every letter typed or pasted into upper case.
 void SetUpperCaseInput(QLineEdit* edit);

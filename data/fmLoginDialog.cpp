@@ -9,7 +9,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -69,13 +68,9 @@ TfrmLoginDialog::TfrmLoginDialog(QWidget* parent)
     top->addWidget(picture);
     top->addLayout(loginPanel);
 
-    auto* buttons = new QDialogButtonBox(this);
-    QPushButton* login = buttons->addButton(QStringLiteral("&Login"), QDialogButtonBox::AcceptRole);
-    login->setObjectName(QStringLiteral("btnLogin"));
-    QPushButton* cancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("btnCancel"));
+    QDialogButtonBox* buttons =
+        AcceptCancelButtons(this, QStringLiteral("&Login"), QStringLiteral("btnLogin"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     auto* layout = new QVBoxLayout(this);
     layout->setSizeConstraint(QLayout::SetFixedSize);
