@@ -14,8 +14,8 @@ namespace {
 const QString UsersSql =
     QStringLiteral("SELECT /* 000042-000000 */ UserName, PerNo  FROM USERS (readuncommitted)");
 const QString EmployeeSql = QStringLiteral(
-    "SELECT PERNO, SSN, FNAME, MNAME, LNAME, UNIT, RANK, NAME, EMPID, BADGE_NUMBER FROM EMPMAST WHERE PERNO "
-    "= :PerNo");
+    "SELECT PERNO, SSN, FNAME, MNAME, LNAME, UNIT, RANK, NAME, EMPID, BADGE_NUMBER "
+    "FROM EMPMAST WHERE PERNO = :PerNo");
 const QString WindowsUserSql = QStringLiteral("SELECT * FROM Users WHERE WindowsUserName = :WindowsUserName");
 const QString UserNameWidthSql =
     QStringLiteral("SELECT COLUMNPROPERTY(OBJECT_ID('USERS'), :Field, 'PRECISION') AS LENGTH");
