@@ -118,7 +118,11 @@ void TTerminalLoginUI::ShowError(const std::exception& error) {
 
 std::optional<TLoginEntry> TTerminalLoginUI::ShowLoginDialog(const QString& caption, bool) {
     Print(caption + u'\n' + QStringLiteral("User Name: "));
-    const std::optional<QString> userName = ReadLine(stdin);
+    std::optional<QString> userName = FUserName;
+    if (FUserName.isEmpty())
+        userName = ReadLine(stdin);
+    else
+        Print(FUserName + u'\n');
     if (!userName)
         return std::nullopt;
     std::optional<QString> password = TakeEnvironmentPassword();

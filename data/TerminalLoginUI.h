@@ -8,6 +8,9 @@
 
 class TTerminalLoginUI : public ILoginUI {
 public:
+    // A user name given beforehand (a command-line option) is used instead of asking for one.
+    void SetUserName(const QString& userName) { FUserName = userName; }
+
     void ShowMessage(TMessageKind kind, const QString& text) override;
     void ShowTimedMessage(const QString& caption, const QString& text, int seconds) override;
     void ShowError(const std::exception& error) override;
@@ -15,4 +18,7 @@ public:
     std::optional<TLoginEntry> ShowLoginDialog(const QString& caption, bool allowChangePassword) override;
     bool ShowChangePasswordDialog(TdtmAccess& access, const QString& userName, bool requireOldPassword,
                                   const QString& message) override;
+
+private:
+    QString FUserName;
 };

@@ -80,6 +80,8 @@ public:
     const QString& AgencyAbbrev() const { return FAgencyAbbrev; }
     bool AllowAllAgencyAccess() const { return FAllowAllAgencyAccess; }
     bool UseWindowsAuthentication() const { return FUseWindowsAuthentication; }
+    // A tool told whom to log in as switches the site's Windows authentication off.
+    void SetUseWindowsAuthentication(bool value) { FUseWindowsAuthentication = value; }
     bool CanViewJuvenileInfo() const { return FCanViewJuvenileInfo; }
 
     TQvConfigInfo& QvConfigInfo() { return FConfigInfo; }

@@ -1,0 +1,176 @@
+#include "cli/MergeTool.h"
+
+#include "data/QvErrors.h"
+#include "data/TerminalLoginUI.h"
+#include "data/dmAccess.h"
+#include "merge/Merge.h"
+#include "merge/MergeErrors.h"
+#include "recordtypes/RecordTypes.h"
+
+#include <QTextStream>
+
+namespace {
+
+const QString Usage = QStringLiteral(
+    "Usage:\n"
+    "  zudaruvu-merge [--user NAME] groups --type TYPE\n"
+    "  zudaruvu-merge [--user NAME] merge --type TYPE --main NUMBER NUMBER...\n"
+    "  zudaruvu-merge [--user NAME] auto --type TYPE\n"
+    "\n"
+    "TYPE is one of: %1. Run it in a site folder (or below a Quorvane.App folder), as the\n"
+    "desktop program. Without --user the operating-system account logs in where the site\n"
+    "allows it; the password is read from the terminal or from ZUDARUVU_PASSWORD.\n");
+
+const QString LoginCaption = QStringLiteral("ZUD ARUVU UTILITY");
+const QString NoRights = QStringLiteral("Insufficient Rights to Access this Module... Contact your System Administrator.");
+
+QTextStream& Out() {
+    static QTextStream stream(stdout);
+    return stream;
+}
+
+QTextStream& Err() {
+    static QTextStream stream(stderr);
+    return stream;
+}
+
+}  // namespace
+
+TMergeTool::TMergeTool(QStringList arguments) : FArguments(std::move(arguments)) {}
+
+int TMergeTool::Run() {
+    QString problem;
+    const std::optional<TCommand> command = Parse(FArguments.mid(1), problem);
+    if (!command) {
+        Err() << problem << "\n\n" << Usage.arg(RecordTypeCaptions().join(QStringLiteral(", "))) << Qt::flush;
+        return CouldNotRun;
+    }
+    try {
+        return Execute(*command);
+    } catch (const std::exception& error) {
+        Err() << ErrorMessage(std::make_exception_ptr(error)) << Qt::endl;
+        return CouldNotRun;
+    }
+}
+
+std::optional<TMergeTool::TCommand> TMergeTool::Parse(const QStringList& arguments, QString& problem) {
+    TCommand command;
+    for (int i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        const bool hasValue = i + 1 < arguments.size();
+        if (argument == u"--user" || argument == u"--type") {
+            if (!hasValue) {
+                problem = argument + QStringLiteral(" needs a value.");
+                return std::nullopt;
+            }
+            (argument == u"--user" ? command.UserName : command.Type) = arguments[++i];
+        } else if (argument == u"--main") {
+            command.Numbers = arguments.mid(i + 1);
+            break;
+        } else if (command.Name.isEmpty() && !argument.startsWith(u'-')) {
+            command.Name = argument;
+        } else {
+            problem = QStringLiteral("Unknown argument: ") + argument;
+            return std::nullopt;
+        }
+    }
+    static const QStringList commands = {QStringLiteral("groups"), QStringLiteral("merge"), QStringLiteral("auto")};
+    if (!commands.contains(command.Name)) {
+        problem = command.Name.isEmpty() ? QStringLiteral("No command given.") : QStringLiteral("Unknown command: ") + command.Name;
+        return std::nullopt;
+    }
+    if (!RecordTypeCaptions().contains(command.Type)) {
+        problem = command.Type.isEmpty() ? QStringLiteral("No --type given.") : QStringLiteral("Unknown record type: ") + command.Type;
+        return std::nullopt;
+    }
+    if ((command.Name == u"merge") != !command.Numbers.isEmpty()) {
+        problem = command.Name == u"merge" ? QStringLiteral("merge needs --main with the main record and its duplicates.")
+                                           : QStringLiteral("--main belongs to the merge command.");
+        return std::nullopt;
+    }
+    if (command.Name == u"merge" && command.Numbers.size() < 2) {
+        problem = QStringLiteral("merge needs the main record and at least one duplicate.");
+        return std::nullopt;
+    }
+    return command;
+}
+
+int TMergeTool::Execute(const TCommand& command) {
+    TTerminalLoginUI ui;
+    TdtmAccess access(ui);
+    if (!command.UserName.isEmpty()) {
+        ui.SetUserName(command.UserName.toUpper());
+        access.SetUseWindowsAuthentication(false);
+    }
+    const QString userName = access.Login(LoginCaption, true);
+    if (userName.isEmpty()) {
+        Err() << "Login failed." << Qt::endl;
+        return CouldNotRun;
+    }
+    if (access.GetAccessLevel(userName, QStringLiteral("VAZ"), QStringLiteral("ZUDARUVU"), QStringLiteral("MERGE")) != u"FA") {
+        Err() << NoRights << Qt::endl;
+        return CouldNotRun;
+    }
+
+    std::unique_ptr<TMerge> merge = CreateRecordTypeMerge(command.Type);
+    merge->UserName = userName;
+    merge->OnProgress = [](int position, int maximum, const QString& caption) {
+        Err() << QStringLiteral("%1% %2").arg(maximum > 0 ? 100 * position / maximum : 0, 3).arg(caption) << Qt::endl;
+    };
+    merge->Hooks.HandleException = [this](std::exception_ptr error) {
+        FUnexpectedError = true;
+        TMergeHooks::WriteErrorToStdErr(error);
+    };
+    merge->LoadMergeTables();
+
+    if (command.Name == u"groups") return ListGroups(*merge);
+    if (command.Name == u"merge") return MergeSelection(*merge, command.Numbers);
+    return AutoMerge(*merge);
+}
+
+int TMergeTool::ListGroups(TMerge& merge) {
+    merge.FindGroupsOfDuplicates(true);
+    const auto& groups = *merge.MergeData().Groups();
+    for (int i = 0; i < groups.GetCount(); ++i) Out() << groups.GetItem(i).join(u'\t') << '\n';
+    Out().flush();
+    Err() << groups.GetCount() << " groups of duplicates." << Qt::endl;
+    return Success;
+}
+
+// Selects the records and marks the main one, as the user does in the desktop program.
+int TMergeTool::MergeSelection(TMerge& merge, const QStringList& numbers) {
+    TMergeData& data = merge.MergeData();
+    data.AddGroup(numbers);
+    merge.ShowGroup(0);
+    data.AddAllToSelection();
+    TDataSet& selection = data.SelectionDataSet();
+    for (const QString& number : numbers) {
+        if (!selection.Locate(data.DatabaseFieldName(), number, {.CaseInsensitive = true})) {
+            Err() << "Record not found: " << number << Qt::endl;
+            return CouldNotRun;
+        }
+    }
+    selection.Locate(data.DatabaseFieldName(), numbers.first(), {.CaseInsensitive = true});
+    selection.Edit();
+    selection.FieldByName(data.MainColumnName()).SetValue(true);
+    data.UpdateMainRecord();
+    data.ClearGroups();
+    return RunMerge([&] {
+        merge.LoadMerge();
+        merge.PerformMerge();
+    });
+}
+
+int TMergeTool::AutoMerge(TMerge& merge) {
+    return RunMerge([&] { merge.PerformAutoMerge(true); });
+}
+
+int TMergeTool::RunMerge(const std::function<void()>& run) {
+    try {
+        run();
+    } catch (const EMNIMergeError& collected) {
+        Err() << collected.Message() << Qt::endl;
+        return ErrorsCollected;
+    }
+    return FUnexpectedError ? ErrorsCollected : Success;
+}

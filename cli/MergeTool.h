@@ -1,0 +1,46 @@
+#pragma once
+// zudaruvu-merge: the merge engine without a window, for administrators and for
+// measurement. Run from a site folder as the desktop program is; logs in through the
+// access module and refuses to work without the merge right.
+//
+//   zudaruvu-merge [--user NAME] groups --type TYPE
+//   zudaruvu-merge [--user NAME] merge --type TYPE --main NUMBER NUMBER...
+//   zudaruvu-merge [--user NAME] auto --type TYPE
+//
+// TYPE is a record type's caption: Names, Businesses, Vehicles or Vessels. Exit status 0
+// when everything merged, 1 when errors were collected, 2 when the tool could not run.
+
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+class TMerge;
+
+class TMergeTool {
+public:
+    enum TExitStatus { Success = 0, ErrorsCollected = 1, CouldNotRun = 2 };
+
+    explicit TMergeTool(QStringList arguments);
+    int Run();
+
+private:
+    struct TCommand {
+        QString UserName;
+        QString Name;
+        QString Type;
+        QStringList Numbers;  // merge: the main record first
+    };
+
+    // Nothing when the arguments are not a command of the tool.
+    static std::optional<TCommand> Parse(const QStringList& arguments, QString& problem);
+    int Execute(const TCommand& command);
+    int ListGroups(TMerge& merge);
+    int MergeSelection(TMerge& merge, const QStringList& numbers);
+    int AutoMerge(TMerge& merge);
+    // Runs a merge, reporting the errors it collected or met.
+    int RunMerge(const std::function<void()>& run);
+
+    QStringList FArguments;
+    bool FUnexpectedError = false;
+};
