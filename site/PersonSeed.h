@@ -98,7 +98,7 @@ private:
     void FreshIdentifiers(TPerson& person);
     void FreshExtras(TPerson& person);
     std::vector<TFinger> FreshFingers(double created, bool tenPrint);
-    // Adds a row to the supporting table of field (a TMergeField Id) if the person has none.
+    // Adds a row to the supporting table of field (a TConfiguredMergeField Id) if the person has none.
     void EnsureRowFor(TPerson& person, const QString& field);
     TPersonAddress NewAddress(double from);
     TPersonPhone NewPhone(int type, double from);
@@ -109,7 +109,7 @@ private:
 
     TSeedContext& C;
     TReferenceSeed& FReferences;
-    std::vector<TMergeField> FMergeFields;
+    std::vector<TConfiguredMergeField> FMergeFields;
     TBulkTable& FMni;
     TBulkTable& FAddresses;
     TBulkTable& FPhones;
