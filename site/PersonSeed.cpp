@@ -1,5 +1,6 @@
 #include "site/PersonSeed.h"
 
+#include <bit>
 #include <cmath>
 
 namespace {
@@ -524,8 +525,15 @@ TPerson TPersonSeed::Derive(const TPerson& first, qint64 index, int role) {
             dup.Fingers.push_back({finger.Position, RecaptureFinger(C.Random, finger.Points),
                                    std::max(captured, finger.Captured + 1)});
     }
-    if (first.Fingers.empty() && C.Random.Chance(0.1))
+    if (first.Fingers.empty() && C.Random.Chance(0.1)) {
+        // Printed for the first time with this record: every record of the group that was
+        // printed holds the same person's fingers, each taken on its own.
         dup.Fingers = FreshFingers(created, false);
+        TSeedRandom person(std::bit_cast<quint64>(first.Created));
+        TSeedRandom capture(std::bit_cast<quint64>(created));
+        for (TFinger& finger : dup.Fingers)
+            finger.Points = RecaptureFinger(capture, RandomFinger(person));
+    }
     dup.Tracked = first.Tracked && C.Random.Chance(0.3);
     return dup;
 }
