@@ -75,6 +75,9 @@ struct TPerson {
     std::vector<qint64> Vehicles;                       // indexes of owned vehicles
     std::vector<qint64> Vessels;
     std::vector<TFinger> Fingers;
+    // The same in every record of one person: fingers printed first with a later record are
+    // drawn from it, so that every such record holds the same fingers.
+    quint64 FingerSeed = 0;
     QString Face;
     bool Tracked = false;
 };
@@ -98,6 +101,8 @@ private:
     void FreshIdentifiers(TPerson& person);
     void FreshExtras(TPerson& person);
     std::vector<TFinger> FreshFingers(double created, bool tenPrint);
+    // Two fingers of the person, printed with this record.
+    void PrintTwoFingers(TPerson& person);
     // Adds a row to the supporting table of field (a TConfiguredMergeField Id) if the person has none.
     void EnsureRowFor(TPerson& person, const QString& field);
     TPersonAddress NewAddress(double from);
