@@ -19,6 +19,7 @@ namespace {
 
 using ::testing::Contains;
 using ::testing::IsEmpty;
+using ::testing::UnorderedElementsAreArray;
 
 const QString Mni = QStringLiteral("MNI");
 
@@ -514,7 +515,7 @@ TEST(PersonMergeTest, AnAutomaticMergeLeavesOnlyThePersonsWhoseFingerprintsDiffe
     EXPECT_THAT(report.Handled, IsEmpty());
     EXPECT_EQ(collected.count(QStringLiteral("Biometric data cannot be merged")), static_cast<qsizetype>(conflicts.size()))
         << collected.toStdString();
-    EXPECT_EQ(DuplicateGroups(*merge), AsSets(conflicts));
+    EXPECT_THAT(DuplicateGroups(*merge), UnorderedElementsAreArray(AsSets(conflicts)));
     // Of every planted group only its first, oldest person is left.
     QStringList all, firsts;
     for (const TPlantedGroup& group : planted) {

@@ -118,21 +118,28 @@ int TReferences::Count() const {
     return count;
 }
 
-void TReferences::ExpectMovedTo(const QString& main, const QStringList& prunedTables) const {
+void TReferences::ExpectAllReferTo(const QString& record, const QStringList& prunedTables) const {
     for (const TField& field : FFields) {
-        SCOPED_TRACE((field.Database + u'.' + field.Table + u'.' + field.Field).toStdString());
-        EXPECT_EQ(FSite.Value(field.Database, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 IN %3")
-                                                  .arg(field.Table, field.Field, ListOf(FNumbers))),
-                  QStringLiteral("0"));
         if (field.Keys.isEmpty())
             continue;
+        SCOPED_TRACE((field.Database + u'.' + field.Table + u'.' + field.Field).toStdString());
         const QStringList now = FSite.Column(field.Database, QStringLiteral("SELECT %1 FROM %2 WHERE UniqueKey IN %3")
                                                                  .arg(field.Field, field.Table, ListOf(field.Keys)));
         if (!prunedTables.contains(field.Table)) {
             EXPECT_EQ(now.size(), field.Keys.size());
         }
         for (const QString& value : now)
-            EXPECT_EQ(value, main);
+            EXPECT_EQ(value, record);
+    }
+}
+
+void TReferences::ExpectMovedTo(const QString& main, const QStringList& prunedTables) const {
+    ExpectAllReferTo(main, prunedTables);
+    for (const TField& field : FFields) {
+        SCOPED_TRACE((field.Database + u'.' + field.Table + u'.' + field.Field).toStdString());
+        EXPECT_EQ(FSite.Value(field.Database, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 IN %3")
+                                                  .arg(field.Table, field.Field, ListOf(FNumbers))),
+                  QStringLiteral("0"));
     }
 }
 

@@ -90,8 +90,10 @@ class TReferences {
 public:
     TReferences(const TRecordSite& site, const QString& mergeType, const QStringList& numbers);
     int Count() const;
-    // Every row that referred to one of the records refers to main now, and no row refers to
-    // them any more; rows of prunedTables may have gone.
+    // Every row that referred to one of the records refers to record now; rows of
+    // prunedTables may have gone.
+    void ExpectAllReferTo(const QString& record, const QStringList& prunedTables = {}) const;
+    // ... to main, and no row refers to the records any more.
     void ExpectMovedTo(const QString& main, const QStringList& prunedTables = {}) const;
 
 private:
