@@ -38,5 +38,6 @@ ZUD_OUTSIDE_EXPORT void FP_Close(void* handle) {
     delete static_cast<TMatcherSession*>(handle);
 }
 
-static_assert(std::is_same_v<decltype(&FP_Open), TFP_Open> && std::is_same_v<decltype(&FP_Verify), TFP_Verify> &&
+static_assert(std::is_same_v<decltype(&FP_Open), TFP_Open> &&
+              std::is_same_v<decltype(&FP_Verify), TFP_Verify> &&
               std::is_same_v<decltype(&FP_Close), TFP_Close>);

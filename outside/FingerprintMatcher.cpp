@@ -48,8 +48,8 @@ std::vector<TPlaced> Placed(const TMinutiae& points, const TAlignment& alignment
     std::vector<TPlaced> placed;
     placed.reserve(points.size());
     for (const TMinutia& p : points)
-        placed.push_back({c * p.X - s * p.Y + alignment.Dx, s * p.X + c * p.Y + alignment.Dy,
-                          p.Angle + alignment.Turn});
+        placed.push_back(
+            {c * p.X - s * p.Y + alignment.Dx, s * p.X + c * p.Y + alignment.Dy, p.Angle + alignment.Turn});
     return placed;
 }
 

@@ -13,7 +13,8 @@ class TMasterIndexes;
 
 class TMasterIndex final : public IMasterIndex {
 public:
-    TMasterIndex(const TMasterIndexes& owner, TMasterRecordKind kind) : FOwner(owner), FKind(std::move(kind)) {}
+    TMasterIndex(const TMasterIndexes& owner, TMasterRecordKind kind)
+        : FOwner(owner), FKind(std::move(kind)) {}
     void ShowRecord(const char16_t* recordNo) override;
 
 private:

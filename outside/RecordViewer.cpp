@@ -71,9 +71,8 @@ QString ShowMasterRecord(const TMasterRecordKind& kind, const QString& recordNo,
     QString result = RecordShown;
     try {
         fields = ReadRecord(kind, recordNo);
-        status = programName.isEmpty()
-                     ? QStringLiteral("Opened for %1.").arg(userName)
-                     : QStringLiteral("Opened for %1 from %2.").arg(userName, programName);
+        status = programName.isEmpty() ? QStringLiteral("Opened for %1.").arg(userName)
+                                       : QStringLiteral("Opened for %1 from %2.").arg(userName, programName);
         if (fields.empty()) {
             status = QStringLiteral("There is no %1 %2.").arg(kind.Caption.toLower(), recordNo);
             result = RecordNotFound;

@@ -8,13 +8,16 @@ class TMbiMerge final : public TPlainRecordMerge {
 public:
     explicit TMbiMerge(TSiteEnvironment environment = TSiteEnvironment::System());
 
+    // The duplicates query as the merge sends it, its ordering, and what an automatic merge adds.
+    static const QString& DuplicatesSelect();
+    static const QString& DuplicatesOrder();
+    static const QString& AutoMergeConditionText();
+
     QString GetAutoMergeCondition() override;
     QString GetStartCondition() override;
-    void BeforeFindReplace(const QString&, const QString&) override {}
     void LoadCompareFields() override;
     void LoadIncludeFields() override;
     void LoadIgnoreFields() override;
-    void InitializeStatements() override;
     // Opens the current search row's business in the business library.
     void ViewRecordExecute() override;
 

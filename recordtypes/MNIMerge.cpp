@@ -1,41 +1,24 @@
 #include "recordtypes/MNIMerge.h"
 
-#include "data/QvMSAccess.h"
 #include "data/QvUniqueID.h"
 #include "data/SqlDateTime.h"
 #include "data/SqlTokenizer.h"
 #include "recordtypes/CMTFPIntf.h"
 #include "recordtypes/MasterRecordLib.h"
+#include "recordtypes/ReadOnlyQuery.h"
 #include "recordtypes/UMNIMergeCommon.h"
 
 namespace {
 
-const QString CommentXML =
-    QStringLiteral("SELECT LName, FName, MName FROM  MNI..MNI AS MergeComment WHERE  ECSOID = %s FOR XML AUTO");
+const QString CommentXML = QStringLiteral(
+    "SELECT LName, FName, MName FROM  MNI..MNI AS MergeComment WHERE  ECSOID = %s FOR XML AUTO");
 const QString SearchStatement = QStringLiteral(
-    "SELECT MNI.ECSOID, MNI.LNAME, MNI.FNAME, MNI.MNAME, MNI.TITLE, MNI.DOB, MNI.APPROX_AGE, MNI.RACE, MNI.SEX, "
+    "SELECT MNI.ECSOID, MNI.LNAME, MNI.FNAME, MNI.MNAME, MNI.TITLE, MNI.DOB, MNI.APPROX_AGE, MNI.RACE, "
+    "MNI.SEX, "
     "MNI.HEIGHT, MNI.WEIGHT, MNI.HAIR, MNI.EYES, MNI.SSN, MNI.B_COUNTY, MNI.FBI, MNI.IDNO, MNI.IDSTATE, "
     "MNI.IDTYPE, MNI.OCA, MNI.I_VIOLENT, MNI.I_DECEASED, MNI.I_SUICIDE, MNI.I_UNIVPRE, MNI.I_LEO, "
     "MNI.I_STATEATT, MNI.WARACT, MNI.FI_REQUEST, MNI.JAILBOOK, MNI.TWARNING, MNI.B_CITY, MNI.B_STATE, "
     "MNI.B_NATION, MNI.CITIZEN_OF, MNI.UNIQUEKEY FROM MNI");
-// Persons who agree on last, first and middle name, race, sex and date of birth; a blank
-// middle name matches a blank one, every other of these must be filled.
-const QString DuplicatesSelectClause = QStringLiteral(
-    "SELECT DISTINCT ISNULL(M1.ECSOID, '') AS ECSOID, ISNULL(M1.LNAME, '') AS LNAME, "
-    "ISNULL(M1.FNAME, '') AS FNAME, ISNULL(M1.MNAME, '') AS MNAME, ISNULL(M1.RACE, '') AS RACE, "
-    "ISNULL(M1.SEX, '') AS SEX, M1.DOB, M1.APPROX_AGE, M1.HAIR, M1.HEIGHT, M1.EYES, M1.[WEIGHT], M1.SSN, "
-    "M1.B_COUNTY, M1.FBI, M1.IDNO, M1.IDSTATE, M1.OCA, M1.CREATED\r\n"
-    "FROM MNI M1 (READUNCOMMITTED) INNER JOIN MNI M2 (READUNCOMMITTED)\r\n"
-    "ON M2.UNIQUEKEY <> M1.UNIQUEKEY AND ISNULL(M1.LNAME, '') = ISNULL(M2.LNAME, '') "
-    "AND ISNULL(M1.FNAME, '') = ISNULL(M2.FNAME, '') AND ISNULL(M1.MNAME, '') = ISNULL(M2.MNAME, '') "
-    "AND ISNULL(M1.RACE, '') = ISNULL(M2.RACE, '') AND ISNULL(M1.SEX, '') = ISNULL(M2.SEX, '') "
-    "AND ISNULL(M1.DOB, 0) = ISNULL(M2.DOB, 0) AND NOT (M1.DOB IS NULL)\r\n"
-    "WHERE ISNULL(M1.LNAME, '') <> '' AND ISNULL(M1.FNAME, '') <> '' AND ISNULL(M1.SEX, '') <> '' "
-    "AND ISNULL(M1.RACE, '') <> '' AND ISNULL(M1.DOB, 0) <> 0");
-// Within a group the oldest person comes first, and so survives an automatic merge.
-const QString DuplicatesOrderClause = QStringLiteral(
-    "ORDER BY \r\nIsNull(M1.LNAME, ''), IsNull(M1.FNAME, ''), IsNull(M1.MNAME, ''), M1.DOB, IsNull(M1.SEX, ''), "
-    "IsNull(M1.RACE, ''), M1.CREATED");
 const QString StartCondition = QStringLiteral(
     " AND ISNULL(M1.LNAME, '') >= %1 AND ISNULL(M1.FNAME, '') >= %2 AND ISNULL(M1.MNAME, '') >= %3");
 
@@ -43,9 +26,12 @@ const QString SelectLogData =
     QStringLiteral("SELECT LNAME, FNAME, MNAME, TITLE, RACE, SEX, DOB FROM MNI WHERE ECSOID = :ECSOID");
 const QString NotFoundText = QStringLiteral("%1 not found in MNI");
 const QString InsertMniLog = QStringLiteral(
-    "INSERT INTO MNI_LOG(MNINO, OLD_MNINO, USERNAME, DATE, TIME, LNAME,   FNAME, MNAME, TITLE, DOB, RACE, SEX, "
-    "LOG_ACTION, UNIQUEKEY) SELECT :MniNo, :OldMniNo, :UserName,   DATEADD(dd, DATEDIFF(dd, 0, GETDATE()), 0),   "
-    "GETDATE() - DATEADD(dd, DATEDIFF(dd, 0, GETDATE()), 0),   :LName, :FName, :MName, :Title, :DOB, :Race, :Sex, "
+    "INSERT INTO MNI_LOG(MNINO, OLD_MNINO, USERNAME, DATE, TIME, LNAME,   FNAME, MNAME, TITLE, DOB, RACE, "
+    "SEX, "
+    "LOG_ACTION, UNIQUEKEY) SELECT :MniNo, :OldMniNo, :UserName,   DATEADD(dd, DATEDIFF(dd, 0, GETDATE()), "
+    "0),   "
+    "GETDATE() - DATEADD(dd, DATEDIFF(dd, 0, GETDATE()), 0),   :LName, :FName, :MName, :Title, :DOB, :Race, "
+    ":Sex, "
     ":LogAction, :UniqueKey");
 const QString MergedRecordAction = QStringLiteral("Merged Record");
 
@@ -71,17 +57,50 @@ int Threshold(const TSharedSettingReader& readSetting, const QString& id, const 
 
 }  // namespace
 
+// Persons who agree on last, first and middle name, race, sex and date of birth; a blank
+// middle name matches a blank one, every other of these must be filled.
+const QString& TMniMerge::DuplicatesSelect() {
+    static const QString text = QStringLiteral(
+        "SELECT DISTINCT ISNULL(M1.ECSOID, '') AS ECSOID, ISNULL(M1.LNAME, '') AS LNAME, "
+        "ISNULL(M1.FNAME, '') AS FNAME, ISNULL(M1.MNAME, '') AS MNAME, ISNULL(M1.RACE, '') AS RACE, "
+        "ISNULL(M1.SEX, '') AS SEX, M1.DOB, M1.APPROX_AGE, M1.HAIR, M1.HEIGHT, M1.EYES, M1.[WEIGHT], M1.SSN, "
+        "M1.B_COUNTY, M1.FBI, M1.IDNO, M1.IDSTATE, M1.OCA, M1.CREATED\r\n"
+        "FROM MNI M1 (READUNCOMMITTED) INNER JOIN MNI M2 (READUNCOMMITTED)\r\n"
+        "ON M2.UNIQUEKEY <> M1.UNIQUEKEY AND ISNULL(M1.LNAME, '') = ISNULL(M2.LNAME, '') "
+        "AND ISNULL(M1.FNAME, '') = ISNULL(M2.FNAME, '') AND ISNULL(M1.MNAME, '') = ISNULL(M2.MNAME, '') "
+        "AND ISNULL(M1.RACE, '') = ISNULL(M2.RACE, '') AND ISNULL(M1.SEX, '') = ISNULL(M2.SEX, '') "
+        "AND ISNULL(M1.DOB, 0) = ISNULL(M2.DOB, 0) AND NOT (M1.DOB IS NULL)\r\n"
+        "WHERE ISNULL(M1.LNAME, '') <> '' AND ISNULL(M1.FNAME, '') <> '' AND ISNULL(M1.SEX, '') <> '' "
+        "AND ISNULL(M1.RACE, '') <> '' AND ISNULL(M1.DOB, 0) <> 0");
+    return text;
+}
+
+// Within a group the oldest person comes first, and so survives an automatic merge.
+const QString& TMniMerge::DuplicatesOrder() {
+    static const QString text = QStringLiteral(
+        "ORDER BY \r\nIsNull(M1.LNAME, ''), IsNull(M1.FNAME, ''), IsNull(M1.MNAME, ''), M1.DOB, "
+        "IsNull(M1.SEX, ''), "
+        "IsNull(M1.RACE, ''), M1.CREATED");
+    return text;
+}
+
 TMniMerge::TMniMerge(TSiteEnvironment environment, TSharedSettingReader readSetting)
-    : TRecordTypeMerge(std::move(environment), QStringLiteral("MNI")) {
-    MergeData().ProgramName = QStringLiteral("MNI Merge");
-    SavedSearchProgramName = QStringLiteral("MNIMerge");
+    : TRecordTypeMerge(std::move(environment), {.MergeType = QStringLiteral("MNI"),
+                                                .ProgramName = QStringLiteral("MNI Merge"),
+                                                .SavedSearchProgramName = QStringLiteral("MNIMerge"),
+                                                .Database = QStringLiteral("MNI"),
+                                                .MainTable = QStringLiteral("MNI"),
+                                                .KeyField = QStringLiteral("ECSOID"),
+                                                .CommentXML = CommentXML,
+                                                .SearchStatement = SearchStatement,
+                                                .DuplicatesSelect = DuplicatesSelect(),
+                                                .DuplicatesOrder = DuplicatesOrder()}) {
     if (!readSetting)
         readSetting = SharedIniReader(MergeData().ConfigInfo());
-    FThresholds.PerPerson = Threshold(readSetting, QStringLiteral("PerPersonThreshold"), QStringLiteral("80"));
-    FThresholds.PerBiometric = Threshold(readSetting, QStringLiteral("PerBiometricThreshold"), QStringLiteral("95"));
-    MergeData().SetDatabaseFieldName(QStringLiteral("ECSOID"));
-    MergeData().CurrentDatabase = QStringLiteral("MNI");
-    MergeData().MainTableName = QStringLiteral("MNI");
+    FThresholds.PerPerson =
+        Threshold(readSetting, QStringLiteral("PerPersonThreshold"), QStringLiteral("80"));
+    FThresholds.PerBiometric =
+        Threshold(readSetting, QStringLiteral("PerBiometricThreshold"), QStringLiteral("95"));
     InitializeStatements();
 }
 
@@ -111,15 +130,13 @@ QString TMniMerge::GetStartCondition() {
 
 void TMniMerge::CacheLogData(const QString& dup, const QString& main) {
     TRecordTypeMerge::CacheLogData(dup, main);
-    TQvMSQuery person;
-    person.SetConnection(&MergeData().dbMerge());
-    person.SetRecordLocksMake(false);
-    person.SetSQLText(SelectLogData);
-    person.ParamByName(QStringLiteral("ECSOID")).Value = dup;
-    person.Open();
+    const auto found = OpenReadOnly(MergeData().dbMerge(), SelectLogData, {dup});
+    TQvMSQuery& person = *found;
     if (person.IsEmpty())
         throw EQvError(NotFoundText.arg(dup));
-    const auto text = [&person](const char* field) { return person.FieldByName(QLatin1String(field)).AsString(); };
+    const auto text = [&person](const char* field) {
+        return person.FieldByName(QLatin1String(field)).AsString();
+    };
     FMergeLogRec.OldLName = text("LNAME");
     FMergeLogRec.OldFName = text("FNAME");
     FMergeLogRec.OldMName = text("MNAME");
@@ -185,50 +202,38 @@ void TMniMerge::CheckBiometrics(const QString& dup, const QString& main) {
 
 void TMniMerge::WriteMniLog(const QString& dup, const QString& main) {
     const TMergeLogRec& log = FMergeLogRec;
-    MergeData().dbMerge().ExecSQL(InsertMniLog, {main, dup, UserName, log.OldLName, log.OldFName, log.OldMName,
-                                                 log.OldTitle, log.OldDOB, log.OldRace, log.OldSex,
-                                                 MergedRecordAction, NewUniqueKey()});
+    MergeData().dbMerge().ExecSQL(
+        InsertMniLog, {main, dup, UserName, log.OldLName, log.OldFName, log.OldMName, log.OldTitle,
+                       log.OldDOB, log.OldRace, log.OldSex, MergedRecordAction, NewUniqueKey()});
 }
 
 void TMniMerge::LoadCompareFields() {
-    for (const char* field : {"ECSOID", "LNAME", "FNAME", "MNAME", "RACE", "SEX", "DOB"})
-        MergeData().Compare(QLatin1String(field));
+    CompareFields({"ECSOID", "LNAME", "FNAME", "MNAME", "RACE", "SEX", "DOB"});
 }
 
 void TMniMerge::LoadIncludeFields() {
-    for (const auto& [field, caption] : {std::pair{"ECSOID", "MNI Number"},
-                                         {"LName", "Last Name"},
-                                         {"FName", "First Name"},
-                                         {"MName", "Middle Name"},
-                                         {"Race", "Race"},
-                                         {"Sex", "Sex"},
-                                         {"DOB", "DOB"},
-                                         {"APPROX_AGE", "Age"},
-                                         {"Height", "Height"},
-                                         {"Hair", "Hair"},
-                                         {"Eyes", "Eyes"},
-                                         {"Weight", "Weight"},
-                                         {"SSN", "SSN"},
-                                         {"B_COUNTY", "County Born"},
-                                         {"FBI", "FBI Number"},
-                                         {"IDNO", "Drivers License/Identification Number"},
-                                         {"IDSTATE", "Drivers License/Identification State"},
-                                         {"OCA", "OCA/Agency ID"}})
-        MergeData().Include({QLatin1String(field), QLatin1String(caption)});
+    IncludeFields({{"ECSOID", "MNI Number"},
+                   {"LName", "Last Name"},
+                   {"FName", "First Name"},
+                   {"MName", "Middle Name"},
+                   {"Race", "Race"},
+                   {"Sex", "Sex"},
+                   {"DOB", "DOB"},
+                   {"APPROX_AGE", "Age"},
+                   {"Height", "Height"},
+                   {"Hair", "Hair"},
+                   {"Eyes", "Eyes"},
+                   {"Weight", "Weight"},
+                   {"SSN", "SSN"},
+                   {"B_COUNTY", "County Born"},
+                   {"FBI", "FBI Number"},
+                   {"IDNO", "Drivers License/Identification Number"},
+                   {"IDSTATE", "Drivers License/Identification State"},
+                   {"OCA", "OCA/Agency ID"}});
 }
 
 void TMniMerge::LoadIgnoreFields() {
-    for (const char* field : {"ECSOID", "MNINO", "UNIQUEKEY", "CREATED", "CREATET"})
-        MergeData().Ignore(QLatin1String(field));
-}
-
-void TMniMerge::InitializeStatements() {
-    MergeData().CommentXML = CommentXML;
-    SetProgramName(QStringLiteral("MNI"));
-    FSearchStatement = SearchStatement;
-    FDuplicatesSelectClause = DuplicatesSelectClause;
-    FDuplicatesOrderClause = DuplicatesOrderClause;
-    TRecordTypeMerge::InitializeStatements();
+    IgnoreFields({"ECSOID", "MNINO", "UNIQUEKEY", "CREATED", "CREATET"});
 }
 
 void TMniMerge::ViewRecordExecute() {

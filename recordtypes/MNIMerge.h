@@ -16,12 +16,14 @@ public:
     explicit TMniMerge(TSiteEnvironment environment = TSiteEnvironment::System(),
                        TSharedSettingReader readSetting = {});
 
-    const TBiometricThresholds& Thresholds() const { return FThresholds; }
+    // The duplicates query as the merge sends it, and its ordering.
+    static const QString& DuplicatesSelect();
+    static const QString& DuplicatesOrder();
 
     // Placeholders of the main row (weight 0, height 0'00", date of birth 1 January 1900 or
     // 30 December 1899) take the duplicate's real value.
-    bool UseDuplicateValue(const QString& fieldName, const TFieldValue& mainValue, const TFieldValue& dupValue,
-                           bool useDefault) override;
+    bool UseDuplicateValue(const QString& fieldName, const TFieldValue& mainValue,
+                           const TFieldValue& dupValue, bool useDefault) override;
     QString GetAutoMergeCondition() override { return {}; }
     QString GetStartCondition() override;
     // Also keeps the duplicate's names and date of birth for its MNI_LOG row.
@@ -32,7 +34,6 @@ public:
     void LoadCompareFields() override;
     void LoadIncludeFields() override;
     void LoadIgnoreFields() override;
-    void InitializeStatements() override;
     // Opens the current search row's person in the person library.
     void ViewRecordExecute() override;
 

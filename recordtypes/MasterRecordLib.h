@@ -10,8 +10,8 @@ extern "C" {
 using TSetAppHandle = void (*)(TOwnerWindowHandle ownerWindow);
 // Opens the record; result is a buffer of MasterRecordResultSize bytes for the library's
 // answer, which is also returned.
-using TMasterRecordLinked = const char* (*)(const char* recordNo, const char* userName, const char* programName,
-                                            char* result);
+using TMasterRecordLinked = const char* (*)(const char* recordNo, const char* userName,
+                                            const char* programName, char* result);
 }
 
 inline constexpr int MasterRecordResultSize = 25;

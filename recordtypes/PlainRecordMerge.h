@@ -19,11 +19,16 @@ struct TPlainMergeSteps {
 
 class TPlainRecordMerge : public TRecordTypeMerge {
 public:
+    // By default the duplicates query takes no further condition, and nothing runs before the
+    // find/replace.
+    QString GetAutoMergeCondition() override { return {}; }
+    QString GetStartCondition() override { return {}; }
+    void BeforeFindReplace(const QString&, const QString&) override {}
     void MergeRecords(const QStringList& group) final;
 
 protected:
-    TPlainRecordMerge(TSiteEnvironment environment, QString mergeType, TPlainMergeSteps steps)
-        : TRecordTypeMerge(std::move(environment), std::move(mergeType)), FSteps(std::move(steps)) {}
+    TPlainRecordMerge(TSiteEnvironment environment, TRecordTypeDefinition definition, TPlainMergeSteps steps)
+        : TRecordTypeMerge(std::move(environment), std::move(definition)), FSteps(std::move(steps)) {}
 
     // Moves the duplicate's supporting rows to the main record.
     virtual void MergeSupportingRows(const QString& dup, const QString& main) = 0;

@@ -1,11 +1,26 @@
 #include "recordtypes/RecordTypeMerge.h"
 
+TRecordTypeMerge::TRecordTypeMerge(TSiteEnvironment environment, TRecordTypeDefinition definition)
+    : TMerge(std::move(environment)), FDefinition(std::move(definition)) {
+    MergeData().ProgramName = FDefinition.ProgramName;
+    SavedSearchProgramName = FDefinition.SavedSearchProgramName;
+    MergeData().SetDatabaseFieldName(FDefinition.KeyField);
+    MergeData().CurrentDatabase = FDefinition.Database;
+    MergeData().MainTableName = FDefinition.MainTable;
+}
+
 void TRecordTypeMerge::LoadSelection() {
     KeyFieldName = MergeData().DatabaseFieldName();
     TMerge::LoadSelection();
 }
 
 void TRecordTypeMerge::InitializeStatements() {
+    MergeData().CommentXML = FDefinition.CommentXML;
+    MergeData().dbMerge().SetProgramName(FDefinition.Database);
+    MergeData().dbTemp().SetProgramName(FDefinition.Database);
+    FSearchStatement = FDefinition.SearchStatement;
+    FDuplicatesSelectClause = FDefinition.DuplicatesSelect;
+    FDuplicatesOrderClause = FDefinition.DuplicatesOrder;
     TMerge::InitializeStatements();
     LoadIncludeFields();
     LoadIgnoreFields();
@@ -13,13 +28,23 @@ void TRecordTypeMerge::InitializeStatements() {
 }
 
 void TRecordTypeMerge::LoadMergeTables() {
-    MergeSettings().LoadFromTable(MergeData().dbMerge(), FMergeType);
+    MergeSettings().LoadFromTable(MergeData().dbMerge(), FDefinition.MergeType);
     TMerge::LoadMergeTables();
 }
 
-void TRecordTypeMerge::SetProgramName(const QString& programName) {
-    MergeData().dbMerge().SetProgramName(programName);
-    MergeData().dbTemp().SetProgramName(programName);
+void TRecordTypeMerge::CompareFields(std::initializer_list<const char*> fields) {
+    for (const char* field : fields)
+        MergeData().Compare(QLatin1String(field));
+}
+
+void TRecordTypeMerge::IgnoreFields(std::initializer_list<const char*> fields) {
+    for (const char* field : fields)
+        MergeData().Ignore(QLatin1String(field));
+}
+
+void TRecordTypeMerge::IncludeFields(std::initializer_list<std::pair<const char*, const char*>> columns) {
+    for (const auto& [field, caption] : columns)
+        MergeData().Include({QLatin1String(field), QLatin1String(caption)});
 }
 
 void TRecordTypeMerge::StartGroupProgress(qsizetype groupSize, int stepsPerDuplicate, int closingSteps) {

@@ -1,7 +1,7 @@
 #include "recordtypes/SharedSettingReader.h"
 
-#include "data/QvMSAccess.h"
 #include "data/QvSQLDatabase.h"
+#include "recordtypes/ReadOnlyQuery.h"
 
 namespace {
 const QString SelectSetting = QStringLiteral(
@@ -14,13 +14,8 @@ TSharedSettingReader SharedIniReader(TQvCustomConfigInfo& config) {
         TQvSQLDatabase connection;
         connection.SetQvConfigInfo(&config);
         connection.SetProgramName(QStringLiteral("CFG"));
-        TQvMSQuery setting;
-        setting.SetConnection(&connection);
-        setting.SetRecordLocksMake(false);
-        setting.SetSQLText(SelectSetting);
-        setting.ParamByName(QStringLiteral("VariableGroup")).Value = group;
-        setting.ParamByName(QStringLiteral("VariableId")).Value = id;
-        setting.Open();
-        return setting.IsEmpty() ? defaultValue : setting.FieldByName(QStringLiteral("VariableValue")).AsString();
+        const auto setting = OpenReadOnly(connection, SelectSetting, {group, id});
+        return setting->IsEmpty() ? defaultValue
+                                  : setting->FieldByName(QStringLiteral("VariableValue")).AsString();
     };
 }

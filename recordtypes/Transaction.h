@@ -6,7 +6,9 @@
 
 class TTransaction {
 public:
-    explicit TTransaction(TQvSQLDatabase& connection) : FConnection(connection) { FConnection.StartTransaction(); }
+    explicit TTransaction(TQvSQLDatabase& connection) : FConnection(connection) {
+        FConnection.StartTransaction();
+    }
     ~TTransaction() {
         if (FCommitted)
             return;

@@ -1,8 +1,8 @@
 #include "recordtypes/UBiometricsTools.h"
 
-#include "data/QvMSAccess.h"
 #include "data/SqlTokenizer.h"
 #include "merge/MergeErrors.h"
+#include "recordtypes/ReadOnlyQuery.h"
 #include "recordtypes/Transaction.h"
 
 #include <QLocale>
@@ -22,18 +22,10 @@ bool SameKind(const TBiometricRecord& a, const TBiometricRecord& b) {
     return a.BiometricType == b.BiometricType && a.BiometricSubType == b.BiometricSubType;
 }
 
-std::unique_ptr<TQvMSQuery> OpenQuery(TQvSQLDatabase& connection, const QString& sql) {
-    auto query = connection.CreateDataSet();
-    query->SetRecordLocksMake(false);
-    query->SetSQLText(sql);
-    query->Open();
-    return query;
-}
-
 }  // namespace
 
 TBiometrics LoadBiometrics(TQvSQLDatabase& connection, const QString& personNo) {
-    const auto rows = OpenQuery(connection, SelectBiometrics.arg(QuotedStr(personNo)));
+    const auto rows = OpenReadOnly(connection, SelectBiometrics.arg(QuotedStr(personNo)));
     TBiometrics records;
     for (; !rows->Eof(); rows->Next())
         records.push_back({rows->FieldByName(QStringLiteral("BiometricType")).AsString(),
@@ -74,7 +66,7 @@ void RemoveOlderDuplicateBiometrics(TQvSQLDatabase& connection, const QString& d
     TTransaction transaction(connection);
     QStringList older;
     {
-        const auto rows = OpenQuery(connection, SelectByKind.arg(QuotedStr(dup), QuotedStr(main)));
+        const auto rows = OpenReadOnly(connection, SelectByKind.arg(QuotedStr(dup), QuotedStr(main)));
         TBiometricRecord previous;
         for (bool first = true; !rows->Eof(); rows->Next(), first = false) {
             const TBiometricRecord current{rows->FieldByName(QStringLiteral("BiometricType")).AsString(),

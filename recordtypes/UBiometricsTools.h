@@ -17,9 +17,9 @@
 inline const QString FingerprintBiometricType = QStringLiteral("1lInU7l1P6wAPaYVGpQ3pt");
 
 struct TBiometricRecord {
-    QString BiometricType;  // the unique key of a biometric type
+    QString BiometricType;     // the unique key of a biometric type
     int BiometricSubType = 0;  // which finger, for fingerprints
-    QString MinutiaeString;  // the encoded features
+    QString MinutiaeString;    // the encoded features
 };
 // The records of one person, in the order the database returns them.
 using TBiometrics = std::vector<TBiometricRecord>;

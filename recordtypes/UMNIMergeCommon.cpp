@@ -6,40 +6,28 @@
 #include "data/SqlTokenizer.h"
 #include "merge/RecordLocks.h"
 #include "recordtypes/MasterKeys.h"
+#include "recordtypes/ReadOnlyQuery.h"
 
 namespace {
 
 const QString DeleteCurrentIdsOfHeldTypes = QStringLiteral(
     "DELETE FROM MNI_CURRENT_ID WHERE MNINO = :OldMniNo AND TypeFKey IN (SELECT DISTINCT TypeFKey FROM "
     "MNI_CURRENT_ID WHERE MNINO = :NewMniNo)");
-const QString MoveCurrentIds = QStringLiteral("UPDATE MNI_CURRENT_ID SET MNINO = :NewMniNo WHERE MNINO = :OldMniNo");
+const QString MoveCurrentIds =
+    QStringLiteral("UPDATE MNI_CURRENT_ID SET MNINO = :NewMniNo WHERE MNINO = :OldMniNo");
 
 const QString SelectUniqueKey = QStringLiteral("SELECT UniqueKey FROM MNI WHERE MNINo = :MNINo");
-const QString MoveVehicleLinks = QStringLiteral(
-    "UPDATE VAZ.MasterIndexes.VehiclePerson\r\n"
-    "  SET PersonKey = :NewKey\r\n"
-    "  WHERE PersonKey = :OldKey\r\n"
-    "  AND VehicleKey NOT IN (SELECT VehicleKey\r\n"
-    "    FROM VAZ.MasterIndexes.VehiclePerson\r\n"
-    "    WHERE PersonKey = :NewKey)");
-const QString DeleteVehicleLinks = QStringLiteral("DELETE FROM VAZ.MasterIndexes.VehiclePerson WHERE PersonKey = :OldKey");
-const QString MoveVesselLinks = QStringLiteral(
-    "UPDATE VAZ.MasterIndexes.VesselPerson\r\n"
-    "  SET PersonKey = :NewKey\r\n"
-    "  WHERE PersonKey = :OldKey\r\n"
-    "  AND VesselKey NOT IN (SELECT VesselKey\r\n"
-    "    FROM VAZ.MasterIndexes.VesselPerson\r\n"
-    "    WHERE PersonKey = :NewKey)");
-const QString DeleteVesselLinks = QStringLiteral("DELETE FROM VAZ.MasterIndexes.VesselPerson WHERE PersonKey = :OldKey");
 
 const QString InsertWitness = QStringLiteral(
-    "INSERT INTO MNI_ID(UniqueKey, MNINo, TypeFKey, ID, CreatedDateTime, Comment) VALUES(%1, %2, %3, %4, %5, %6)");
+    "INSERT INTO MNI_ID(UniqueKey, MNINo, TypeFKey, ID, CreatedDateTime, Comment) VALUES(%1, %2, %3, %4, %5, "
+    "%6)");
 const QString WitnessComment = QStringLiteral("Merged: %1 -> %2");
 
 const QString SelectPerson = QStringLiteral(
     "SELECT MNINO, FNAME, MNAME, LNAME, TITLE, SSN, DOB, IDNO, IDSTATE, IDTYPE FROM MNI WHERE MNINO = %1");
 const QString SelectAliases = QStringLiteral(
-    "SELECT ECSOID, FNAME, MNAME, LNAME, TITLE, SSN, DOB, IDNO, IDSTATE, IDTYPE FROM MNI_AKA WHERE ECSOID = %1");
+    "SELECT ECSOID, FNAME, MNAME, LNAME, TITLE, SSN, DOB, IDNO, IDSTATE, IDTYPE FROM MNI_AKA WHERE ECSOID = "
+    "%1");
 const QString InsertAlias = QStringLiteral(
     "INSERT INTO MNI_AKA(ECSOID, FNAME, MNAME, LNAME, TITLE, SSN, DOB, IDNO, IDSTATE, IDTYPE, UNIQUEKEY) "
     "VALUES(%1)");
@@ -50,10 +38,13 @@ constexpr int MiddleName = 1;  // in TPersonIdentity
 // Current first; then a period that began and has ended before it began (2), one that spans
 // now (1), the rest (0); verified first; newest first; then by key.
 const QString SelectBestAddress = QStringLiteral(
-    "SELECT UniqueKey FROM MNI_ADD WHERE ECSOID = :MNINo ORDER BY CurrentAdd DESC,          CASE WHEN [From] < "
-    "GetDate() AND [To] > GetDate() THEN 1               WHEN [From] < GetDate() AND [To] < [From] THEN 2     "
+    "SELECT UniqueKey FROM MNI_ADD WHERE ECSOID = :MNINo ORDER BY CurrentAdd DESC,          CASE WHEN [From] "
+    "< "
+    "GetDate() AND [To] > GetDate() THEN 1               WHEN [From] < GetDate() AND [To] < [From] THEN 2    "
+    " "
     "          ELSE 0 END DESC,         VerifyAdd DESC, [DATE] DESC, UniqueKey");
-const QString SelectPhoneTypes = QStringLiteral("SELECT DISTINCT PhoneType FROM MNI_PHONE WHERE MNINo = :MNINo");
+const QString SelectPhoneTypes =
+    QStringLiteral("SELECT DISTINCT PhoneType FROM MNI_PHONE WHERE MNINo = :MNINo");
 const QString SelectBestPhone = QStringLiteral(
     "SELECT UniqueKey FROM MNI_PHONE WHERE MNINo = :MNINo AND PhoneType = :PhoneType ORDER BY PrimaryNumber "
     "DESC,          CASE WHEN [From] < GetDate() AND [To] > GetDate() THEN 1               WHEN [From] < "
@@ -106,43 +97,32 @@ bool IdentityDiffers(const TPersonIdentity& a, const std::optional<TPersonIdenti
     return false;
 }
 
-std::unique_ptr<TQvMSQuery> TMniSupportingRows::Open(const QString& sql, const QVariantList& values) {
-    auto query = FConnection.CreateDataSet();
-    query->SetRecordLocksMake(false);
-    query->SetSQLText(sql);
-    for (int i = 0; i < static_cast<int>(values.size()); ++i)
-        query->Params()[i].Value = values[i];
-    query->Open();
-    return query;
-}
-
 void TMniSupportingRows::MergeCurrentIds(const QString& dup, const QString& main) {
-    const TRecordLocks locks(FConnection, QStringLiteral("MNI_CURRENT_ID"), QStringLiteral("MNINo = ") + QuotedStr(dup));
+    const TRecordLocks locks(FConnection, QStringLiteral("MNI_CURRENT_ID"),
+                             QStringLiteral("MNINo = ") + QuotedStr(dup));
     FConnection.ExecSQL(DeleteCurrentIdsOfHeldTypes, {dup, main});
     FConnection.ExecSQL(MoveCurrentIds, {main, dup});
 }
 
 void TMniSupportingRows::MergeVehicleAndVesselLinks(const QString& dup, const QString& main) {
-    const TMasterKeys keys = ReadMasterKeys(FConnection, SelectUniqueKey, dup, main);
-    keys.MoveRows(FConnection, MoveVehicleLinks);
-    keys.DeleteRows(FConnection, DeleteVehicleLinks);
-    keys.MoveRows(FConnection, MoveVesselLinks);
-    keys.DeleteRows(FConnection, DeleteVesselLinks);
+    TMasterKeys(FConnection, SelectUniqueKey, dup, main).MergeVehicleAndVesselLinks(QStringLiteral("Person"));
 }
 
 void TMniSupportingRows::CreateWitness(const QString& dup, const QString& main) {
-    FConnection.ExecSQL(InsertWitness.arg(QuotedStr(NewUniqueKey()), QuotedStr(main), QuotedStr(WitnessIdType),
-                                          QuotedStr(dup), SqlDateTimeLiteral(QDateTime::currentDateTime()),
-                                          QuotedStr(WitnessComment.arg(dup, main))));
+    FConnection.ExecSQL(InsertWitness.arg(
+        QuotedStr(NewUniqueKey()), QuotedStr(main), QuotedStr(WitnessIdType), QuotedStr(dup),
+        SqlDateTimeLiteral(QDateTime::currentDateTime()), QuotedStr(WitnessComment.arg(dup, main))));
 }
 
 void TMniSupportingRows::AddAlias(const QString& dup, const QString& main) {
-    const auto dupRow = Open(SelectPerson.arg(QuotedStr(dup)));
+    const auto dupRow = OpenReadOnly(FConnection, SelectPerson.arg(QuotedStr(dup)));
     const std::optional<TPersonIdentity> identity = IdentityOf(*dupRow);
     // A duplicate that is gone leaves no identity to keep.
-    if (!identity || !IdentityDiffers(*identity, IdentityOf(*Open(SelectPerson.arg(QuotedStr(main))))))
+    if (!identity || !IdentityDiffers(*identity, IdentityOf(*OpenReadOnly(
+                                                     FConnection, SelectPerson.arg(QuotedStr(main))))))
         return;
-    for (const auto aliases = Open(SelectAliases.arg(QuotedStr(dup))); !aliases->Eof(); aliases->Next()) {
+    for (const auto aliases = OpenReadOnly(FConnection, SelectAliases.arg(QuotedStr(dup))); !aliases->Eof();
+         aliases->Next()) {
         if (!IdentityDiffers(*identity, IdentityOf(*aliases)))
             return;
     }
@@ -154,15 +134,16 @@ void TMniSupportingRows::AddAlias(const QString& dup, const QString& main) {
 }
 
 void TMniSupportingRows::UpdateCurrentAddress(const QString& main) {
-    const auto best = Open(SelectBestAddress, {main});
+    const auto best = OpenReadOnly(FConnection, SelectBestAddress, {main});
     if (!best->Eof())
         MakeCurrent(SetAddressCurrent, main, best->Fields(0).AsString());
 }
 
 void TMniSupportingRows::UpdateCurrentPhones(const QString& main) {
-    for (const auto types = Open(SelectPhoneTypes, {main}); !types->Eof(); types->Next()) {
+    for (const auto types = OpenReadOnly(FConnection, SelectPhoneTypes, {main}); !types->Eof();
+         types->Next()) {
         const int type = types->Fields(0).AsInteger();
-        const auto best = Open(SelectBestPhone, {main, type});
+        const auto best = OpenReadOnly(FConnection, SelectBestPhone, {main, type});
         if (!best->Eof())
             MakeCurrent(SetPhoneCurrent, main, best->Fields(0).AsString(), type);
     }

@@ -43,7 +43,6 @@ public:
     void UpdateCurrentPhones(const QString& main);
 
 private:
-    std::unique_ptr<class TQvMSQuery> Open(const QString& sql, const QVariantList& values = {});
     void MakeCurrent(const QString& procedure, const QString& main, const QString& key,
                      const std::optional<int>& phoneType = {});
 

@@ -6,113 +6,77 @@
 
 namespace {
 
-const QString CommentXML =
-    QStringLiteral("SELECT MVINo  FROM   VAZ.MasterIndexes.Vehicle AS MergeComment WHERE  MVINo = %s FOR XML AUTO");
+const QString CommentXML = QStringLiteral(
+    "SELECT MVINo  FROM   VAZ.MasterIndexes.Vehicle AS MergeComment WHERE  MVINo = %s FOR XML AUTO");
 const QString SearchStatement = QStringLiteral("SELECT TOP 1000 * FROM MasterIndexes.Vehicle");
-const QString DuplicatesQuery = QStringLiteral(
-    "SELECT Vehicle.MVINo,\r\n"
-    "  Vehicle.RegistrationTag,\r\n"
-    "  Vehicle.RegistrationState,\r\n"
-    "  Vehicle.Make,\r\n"
-    "  Vehicle.Model,\r\n"
-    "  Vehicle.[Year]\r\n"
-    "FROM (SELECT RegistrationTag, RegistrationState, Make, Model, [Year]\r\n"
-    "  FROM MasterIndexes.Vehicle\r\n"
-    "  WHERE ISNULL(RegistrationTag, '') <> ''\r\n"
-    "  AND ISNULL(RegistrationState, '') <> ''\r\n"
-    "  AND ISNULL(Make, '') <> ''\r\n"
-    "  AND ISNULL(Model, '') <> ''\r\n"
-    "  AND ISNULL([Year], '') <> ''\r\n"
-    "  GROUP BY RegistrationTag, RegistrationState, Make, Model, [Year]\r\n"
-    "  HAVING COUNT(*) > 1) Duplicates\r\n"
-    "JOIN MasterIndexes.Vehicle\r\n"
-    "  ON Vehicle.RegistrationTag = Duplicates.RegistrationTag\r\n"
-    "  AND Vehicle.RegistrationState = Duplicates.RegistrationState\r\n"
-    "  AND Vehicle.Make = Duplicates.Make\r\n"
-    "  AND Vehicle.Model = Duplicates.Model\r\n"
-    "  AND Vehicle.Year = Duplicates.Year\r\n"
-    "ORDER BY RegistrationTag, RegistrationState, Make, Model, [Year]");
 
-const QString SelectUniqueKey = QStringLiteral("SELECT UniqueKey FROM MasterIndexes.Vehicle WHERE MVINo = :MVINo");
-// Each moves the duplicate's rows that the main vehicle has no counterpart of; the others
-// stay under the duplicate's key.
-const QString MoveBusinesses = QStringLiteral(
-    "UPDATE MasterIndexes.VehicleBusiness\r\n"
-    "  SET VehicleKey = :NewKey\r\n"
-    "  WHERE VehicleKey = :OldKey\r\n"
-    "  AND BusinessKey NOT IN (SELECT BusinessKey\r\n"
-    "    FROM MasterIndexes.VehicleBusiness\r\n"
-    "    WHERE VehicleKey = :NewKey)");
-const QString MoveColors = QStringLiteral(
-    "UPDATE MasterIndexes.VehicleColor\r\n"
-    "  SET VehicleKey = :NewKey\r\n"
-    "  WHERE VehicleKey = :OldKey\r\n"
-    "  AND BodyLocation NOT IN(SELECT BodyLocation\r\n"
-    "    FROM MasterIndexes.VehicleColor New\r\n"
-    "    WHERE New.VehicleKey = :NewKey)");
-const QString MoveFeatures = QStringLiteral(
-    "UPDATE MasterIndexes.VehicleFeature\r\n"
-    "  SET VehicleKey = :NewKey\r\n"
-    "  WHERE VehicleKey = :OldKey\r\n"
-    "  AND Feature NOT IN(SELECT Feature\r\n"
-    "    FROM MasterIndexes.VehicleFeature New\r\n"
-    "    WHERE New.VehicleKey = :NewKey)");
-const QString MovePersons = QStringLiteral(
-    "UPDATE MasterIndexes.VehiclePerson\r\n"
-    "  SET VehicleKey = :NewKey\r\n"
-    "  WHERE VehicleKey = :OldKey\r\n"
-    "  AND PersonKey NOT IN (SELECT PersonKey\r\n"
-    "    FROM MasterIndexes.VehiclePerson\r\n"
-    "    WHERE VehicleKey = :NewKey)");
-// All rows of these move.
-const QString MoveAll = QStringLiteral("UPDATE %1 SET VehicleKey = :NewKey WHERE VehicleKey = :OldKey");
-const char* const MovedTables[] = {"MasterIndexes.VehicleOdometer", "MasterIndexes.VehiclePicture",
-                                   "MasterIndexes.VehicleTrailer"};
-
+const QString SelectUniqueKey =
+    QStringLiteral("SELECT UniqueKey FROM MasterIndexes.Vehicle WHERE MVINo = :MVINo");
 const QString SelectCommercial =
     QStringLiteral("SELECT * FROM MasterIndexes.VehicleCommercial WHERE UniqueKey = :UniqueKey");
-const QString MoveCommercial = QStringLiteral(
-    "UPDATE MasterIndexes.VehicleCommercial\r\n"
-    "  SET UniqueKey = :NewKey\r\n"
-    "  WHERE UniqueKey = :OldKey");
-
 }  // namespace
 
+const QString& TVehicleMerge::DuplicatesQuery() {
+    static const QString text = QStringLiteral(
+        "SELECT Vehicle.MVINo,\r\n"
+        "  Vehicle.RegistrationTag,\r\n"
+        "  Vehicle.RegistrationState,\r\n"
+        "  Vehicle.Make,\r\n"
+        "  Vehicle.Model,\r\n"
+        "  Vehicle.[Year]\r\n"
+        "FROM (SELECT RegistrationTag, RegistrationState, Make, Model, [Year]\r\n"
+        "  FROM MasterIndexes.Vehicle\r\n"
+        "  WHERE ISNULL(RegistrationTag, '') <> ''\r\n"
+        "  AND ISNULL(RegistrationState, '') <> ''\r\n"
+        "  AND ISNULL(Make, '') <> ''\r\n"
+        "  AND ISNULL(Model, '') <> ''\r\n"
+        "  AND ISNULL([Year], '') <> ''\r\n"
+        "  GROUP BY RegistrationTag, RegistrationState, Make, Model, [Year]\r\n"
+        "  HAVING COUNT(*) > 1) Duplicates\r\n"
+        "JOIN MasterIndexes.Vehicle\r\n"
+        "  ON Vehicle.RegistrationTag = Duplicates.RegistrationTag\r\n"
+        "  AND Vehicle.RegistrationState = Duplicates.RegistrationState\r\n"
+        "  AND Vehicle.Make = Duplicates.Make\r\n"
+        "  AND Vehicle.Model = Duplicates.Model\r\n"
+        "  AND Vehicle.Year = Duplicates.Year\r\n"
+        "ORDER BY RegistrationTag, RegistrationState, Make, Model, [Year]");
+    return text;
+}
+
 TVehicleMerge::TVehicleMerge(TSiteEnvironment environment)
-    : TPlainRecordMerge(std::move(environment), QStringLiteral("MVI"),
-                        {QStringLiteral("Find/Replace MVINo"), QStringLiteral("Update Foreign Keys"),
-                         QStringLiteral("Merge MVI Record"), QStringLiteral("Delete old MVI Record")}) {
-    MergeData().ProgramName = QStringLiteral("Vehicle Merge");
-    SavedSearchProgramName = QStringLiteral("VehicleMerge");
-    MergeData().SetDatabaseFieldName(QStringLiteral("MVINo"));
-    MergeData().CurrentDatabase = QStringLiteral("VAZ");
-    MergeData().MainTableName = QStringLiteral("MasterIndexes.Vehicle");
-    MergeData().CommentXML = CommentXML;
-    SetProgramName(QStringLiteral("VAZ"));
-    FSearchStatement = SearchStatement;
-    FDuplicatesSelectClause = DuplicatesQuery;
+    : TPlainRecordMerge(std::move(environment),
+                        {.MergeType = QStringLiteral("MVI"),
+                         .ProgramName = QStringLiteral("Vehicle Merge"),
+                         .SavedSearchProgramName = QStringLiteral("VehicleMerge"),
+                         .Database = QStringLiteral("VAZ"),
+                         .MainTable = QStringLiteral("MasterIndexes.Vehicle"),
+                         .KeyField = QStringLiteral("MVINo"),
+                         .CommentXML = CommentXML,
+                         .SearchStatement = SearchStatement,
+                         .DuplicatesSelect = DuplicatesQuery()},
+                        {.FindReplace = QStringLiteral("Find/Replace MVINo"),
+                         .SupportingRows = QStringLiteral("Update Foreign Keys"),
+                         .MergeRecord = QStringLiteral("Merge MVI Record"),
+                         .DeleteRecord = QStringLiteral("Delete old MVI Record")}) {
     InitializeStatements();
 }
 
 void TVehicleMerge::LoadCompareFields() {
-    for (const char* field : {"RegistrationTag", "RegistrationState", "Make", "Model", "Year"})
-        MergeData().Compare(QLatin1String(field));
+    CompareFields({"RegistrationTag", "RegistrationState", "Make", "Model", "Year"});
 }
 
 void TVehicleMerge::LoadIncludeFields() {
-    for (const auto& [field, caption] : {std::pair{"MVINo", "MVI Number"},
-                                         {"VIN", "VIN"},
-                                         {"RegistrationTag", "Tag"},
-                                         {"RegistrationState", "State"},
-                                         {"Make", "Make"},
-                                         {"Model", "Model"},
-                                         {"Year", "Year"}})
-        MergeData().Include({QLatin1String(field), QLatin1String(caption)});
+    IncludeFields({{"MVINo", "MVI Number"},
+                   {"VIN", "VIN"},
+                   {"RegistrationTag", "Tag"},
+                   {"RegistrationState", "State"},
+                   {"Make", "Make"},
+                   {"Model", "Model"},
+                   {"Year", "Year"}});
 }
 
 void TVehicleMerge::LoadIgnoreFields() {
-    for (const char* field : {"UniqueKey", "MVINo"})
-        MergeData().Ignore(QLatin1String(field));
+    IgnoreFields({"UniqueKey", "MVINo"});
 }
 
 void TVehicleMerge::ViewRecordExecute() {
@@ -125,15 +89,18 @@ void TVehicleMerge::ViewRecordExecute() {
 }
 
 void TVehicleMerge::MergeSupportingRows(const QString& dup, const QString& main) {
-    TQvSQLDatabase& connection = MergeData().dbMerge();
-    const TMasterKeys keys = ReadMasterKeys(connection, SelectUniqueKey, dup, main);
-    keys.MoveRows(connection, MoveBusinesses);
-    keys.MoveRows(connection, MoveColors);
+    const TMasterKeys keys(MergeData().dbMerge(), SelectUniqueKey, dup, main);
+    const QString vehicleKey = QStringLiteral("VehicleKey");
+    // The duplicate's rows of what the main vehicle has none of move; the others stay with it.
+    keys.MoveLinks(QStringLiteral("MasterIndexes.VehicleBusiness"), vehicleKey,
+                   QStringLiteral("BusinessKey"));
+    keys.MoveLinks(QStringLiteral("MasterIndexes.VehicleColor"), vehicleKey, QStringLiteral("BodyLocation"));
     MergeCommercialData(keys);
-    keys.MoveRows(connection, MoveFeatures);
-    keys.MoveRows(connection, MovePersons);
-    for (const char* table : MovedTables)
-        keys.MoveRows(connection, MoveAll.arg(QLatin1String(table)));
+    keys.MoveLinks(QStringLiteral("MasterIndexes.VehicleFeature"), vehicleKey, QStringLiteral("Feature"));
+    keys.MoveLinks(QStringLiteral("MasterIndexes.VehiclePerson"), vehicleKey, QStringLiteral("PersonKey"));
+    for (const char* table :
+         {"MasterIndexes.VehicleOdometer", "MasterIndexes.VehiclePicture", "MasterIndexes.VehicleTrailer"})
+        keys.MoveAll(QLatin1String(table), vehicleKey);
 }
 
 void TVehicleMerge::MergeCommercialData(const TMasterKeys& keys) {
@@ -144,11 +111,11 @@ void TVehicleMerge::MergeCommercialData(const TMasterKeys& keys) {
         row->Open();
         return row;
     };
-    const auto dupRow = commercialRow(keys.Old);
+    const auto dupRow = commercialRow(keys.Old());
     if (dupRow->IsEmpty())
         return;
-    if (const auto mainRow = commercialRow(keys.New); !mainRow->IsEmpty())
+    if (const auto mainRow = commercialRow(keys.New()); !mainRow->IsEmpty())
         CopyFieldValues(*mainRow, *dupRow);
     else
-        keys.MoveRows(MergeData().dbMerge(), MoveCommercial);
+        keys.MoveAll(QStringLiteral("MasterIndexes.VehicleCommercial"), QStringLiteral("UniqueKey"));
 }

@@ -5,15 +5,15 @@
 
 #include "recordtypes/PlainRecordMerge.h"
 
-struct TMasterKeys;
+class TMasterKeys;
 
 class TVehicleMerge final : public TPlainRecordMerge {
 public:
     explicit TVehicleMerge(TSiteEnvironment environment = TSiteEnvironment::System());
 
-    QString GetAutoMergeCondition() override { return {}; }
-    QString GetStartCondition() override { return {}; }
-    void BeforeFindReplace(const QString&, const QString&) override {}
+    // The duplicates query as the merge sends it, with its ordering.
+    static const QString& DuplicatesQuery();
+
     void LoadCompareFields() override;
     void LoadIncludeFields() override;
     void LoadIgnoreFields() override;

@@ -4,8 +4,8 @@
 #include "data/SiteConfigSearch.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 

@@ -33,9 +33,10 @@ QString LibFolder(const TRecordSite& site) {
 std::map<int, QString> Fingers(const TRecordSite& site, const QString& person) {
     std::map<int, QString> fingers;
     for (const QStringList& row :
-         site.Rows(QStringLiteral("MNI"), QStringLiteral("SELECT BiometricSubType, MinutiaeString FROM MNIBiometrics "
-                                                         "WHERE MNINO = '%1' AND BiometricType = '%2'")
-                                              .arg(person, FingerprintBiometricType)))
+         site.Rows(QStringLiteral("MNI"),
+                   QStringLiteral("SELECT BiometricSubType, MinutiaeString FROM MNIBiometrics "
+                                  "WHERE MNINO = '%1' AND BiometricType = '%2'")
+                       .arg(person, FingerprintBiometricType)))
         fingers[row[0].toInt()] = row[1];
     return fingers;
 }
@@ -67,8 +68,8 @@ TSeedPairs SeedPairs(const TRecordSite& site) {
                     pairs.Recaptured.push_back({members[0].at(finger), minutiae});
             }
         }
-        for (auto finger = members[0].begin(); finger != members[0].end() && std::next(finger) != members[0].end();
-             ++finger)
+        for (auto finger = members[0].begin();
+             finger != members[0].end() && std::next(finger) != members[0].end(); ++finger)
             pairs.OtherFinger.push_back({finger->second, std::next(finger)->second});
     }
     for (const TPlantedGroup& group : site.Planted(QStringLiteral("MNI"), BiometricConflictKind)) {
@@ -139,7 +140,8 @@ QWidget* TakeViewerWindow() {
             return widget;
     }
     for (QWidget* owner : QApplication::topLevelWidgets()) {
-        if (auto* child = owner->findChild<QWidget*>(QStringLiteral("frmRecordViewer")); child && child->isVisible())
+        if (auto* child = owner->findChild<QWidget*>(QStringLiteral("frmRecordViewer"));
+            child && child->isVisible())
             return child;
     }
     return nullptr;
@@ -187,14 +189,16 @@ TEST(OutsideLibrariesTest, ViewingARecordOpensItInTheLibrarysWindow) {
         SCOPED_TRACE(type.RecordType);
         TMergeReport report;
         const auto merge = type.NewRecordMerge(site, report);
-        const QString number = site.Value(merge->MergeData().CurrentDatabase, QString::fromLatin1(type.Statement));
+        const QString number =
+            site.Value(merge->MergeData().CurrentDatabase, QString::fromLatin1(type.Statement));
         Search(*merge, {number});
         merge->ViewRecordExecute();
         QWidget* window = TakeViewerWindow();
         ASSERT_NE(window, nullptr);
         EXPECT_EQ(window->windowTitle(), QString::fromLatin1(type.Title).arg(number));
         EXPECT_EQ(GridValue(window, merge->MergeData().DatabaseFieldName()), number);
-        EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("lblStatus"))->text(), QString::fromLatin1(type.Status));
+        EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("lblStatus"))->text(),
+                  QString::fromLatin1(type.Status));
         EXPECT_EQ(window->parentWidget(), &owner);
         delete window;
     }

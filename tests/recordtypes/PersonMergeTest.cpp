@@ -33,8 +33,9 @@ std::pair<QString, QString> PlantedPair(const TRecordSite& site) {
 TPlantedGroup PlantedGroupWithFingerprints(const TRecordSite& site) {
     for (const TPlantedGroup& group : site.Planted(Mni, DuplicatesKind)) {
         const int withFingers =
-            site.Value(Mni, QStringLiteral("SELECT COUNT(DISTINCT MNINO) FROM MNIBiometrics WHERE MNINO IN %1")
-                                .arg(ListOf(group.Numbers)))
+            site.Value(Mni,
+                       QStringLiteral("SELECT COUNT(DISTINCT MNINO) FROM MNIBiometrics WHERE MNINO IN %1")
+                           .arg(ListOf(group.Numbers)))
                 .toInt();
         if (group.Numbers.size() >= 3 && withFingers >= 2)
             return group;
@@ -48,9 +49,10 @@ QString Today() {
 }
 
 void SetSetting(const TRecordSite& site, const char* id, const QString& value) {
-    site.Exec(QStringLiteral("Cfg"), QStringLiteral("UPDATE SHAREDINI SET VariableValue = '%1' WHERE VariableGroup = "
-                                                    "'Biometrics' AND VariableId = '%2'")
-                                         .arg(value, QLatin1String(id)));
+    site.Exec(QStringLiteral("Cfg"),
+              QStringLiteral("UPDATE SHAREDINI SET VariableValue = '%1' WHERE VariableGroup = "
+                             "'Biometrics' AND VariableId = '%2'")
+                  .arg(value, QLatin1String(id)));
 }
 
 TEST(PersonMergeTest, MergesAPlantedGroupWithEverythingThatHangsOnAPerson) {
@@ -61,9 +63,10 @@ TEST(PersonMergeTest, MergesAPlantedGroupWithEverythingThatHangsOnAPerson) {
     const TReferences references(site, Mni, dups);
     ASSERT_GT(references.Count(), 0);
     std::map<QString, QString> newest;  // kind to creation date
-    for (const QStringList& row : site.Rows(Mni, QStringLiteral("SELECT BiometricType, BiometricSubType, CreationDate "
-                                                                "FROM MNIBiometrics WHERE MNINO IN %1")
-                                                     .arg(ListOf(group.Numbers)))) {
+    for (const QStringList& row :
+         site.Rows(Mni, QStringLiteral("SELECT BiometricType, BiometricSubType, CreationDate "
+                                       "FROM MNIBiometrics WHERE MNINO IN %1")
+                            .arg(ListOf(group.Numbers)))) {
         QString& date = newest[row[0] + u'/' + row[1]];
         date = std::max(date, row[2]);
     }
@@ -71,60 +74,70 @@ TEST(PersonMergeTest, MergesAPlantedGroupWithEverythingThatHangsOnAPerson) {
     for (const auto& [kind, date] : newest)
         newestOfEachKind.append(date);
     newestOfEachKind.sort();
-    const auto names = site.Rows(Mni, QStringLiteral("SELECT ECSOID, LNAME, FNAME, DOB FROM MNI WHERE ECSOID IN %1 "
-                                                     "ORDER BY ECSOID")
-                                          .arg(ListOf(dups)));
+    const auto names =
+        site.Rows(Mni, QStringLiteral("SELECT ECSOID, LNAME, FNAME, DOB FROM MNI WHERE ECSOID IN %1 "
+                                      "ORDER BY ECSOID")
+                           .arg(ListOf(dups)));
     TMergeReport report;
     const auto merge = NewMerge<TMniMerge>(site, report);
 
     EXPECT_EQ(MergeSelection(*merge, group.Numbers), QString());
     EXPECT_THAT(report.Handled, IsEmpty());
 
-    EXPECT_EQ(site.Column(Mni, QStringLiteral("SELECT ECSOID FROM MNI WHERE ECSOID IN %1").arg(ListOf(group.Numbers))),
-              QStringList{main});
+    EXPECT_EQ(RecordsLeft(site, *merge, group.Numbers), QStringList{main});
     references.ExpectMovedTo(main, {QStringLiteral("MNIBiometrics")});
     // Of each kind of biometric record only the newest stays, with the main person.
-    EXPECT_EQ(site.Column(Mni, QStringLiteral("SELECT CreationDate FROM MNIBiometrics WHERE MNINO = '%1' ORDER BY 1")
-                                   .arg(main)),
-              newestOfEachKind);
+    EXPECT_EQ(
+        site.Column(
+            Mni,
+            QStringLiteral("SELECT CreationDate FROM MNIBiometrics WHERE MNINO = '%1' ORDER BY 1").arg(main)),
+        newestOfEachKind);
 
     // One MNI_LOG row per duplicate, holding who it was.
     for (const QStringList& dup : names) {
         SCOPED_TRACE(dup[0].toStdString());
-        EXPECT_EQ(site.Rows(Mni, QStringLiteral("SELECT MNINO, USERNAME, LNAME, FNAME, DOB, LOG_ACTION, "
-                                                "CASE WHEN [DATE] = %1 THEN 'today' END FROM MNI_LOG WHERE "
-                                                "OLD_MNINO = '%2'")
-                                     .arg(Today(), dup[0])),
-                  std::vector<QStringList>({{main, "ADMIN", dup[1], dup[2], dup[3], "Merged Record", "today"}}));
-        EXPECT_EQ(site.Rows(Mni, QStringLiteral("SELECT MNINo, Comment FROM MNI_ID WHERE TypeFKey = '%1' AND ID = '%2' "
-                                                "AND CreatedDateTime > %3")
+        EXPECT_EQ(
+            site.Rows(Mni, QStringLiteral("SELECT MNINO, USERNAME, LNAME, FNAME, DOB, LOG_ACTION, "
+                                          "CASE WHEN [DATE] = %1 THEN 'today' END FROM MNI_LOG WHERE "
+                                          "OLD_MNINO = '%2'")
+                               .arg(Today(), dup[0])),
+            std::vector<QStringList>({{main, "ADMIN", dup[1], dup[2], dup[3], "Merged Record", "today"}}));
+        EXPECT_EQ(site.Rows(Mni, QStringLiteral(
+                                     "SELECT MNINo, Comment FROM MNI_ID WHERE TypeFKey = '%1' AND ID = '%2' "
+                                     "AND CreatedDateTime > %3")
                                      .arg(WitnessIdType, dup[0], Today())),
                   std::vector<QStringList>({{main, QStringLiteral("Merged: %1 -> %2").arg(dup[0], main)}}));
-        const auto log = site.Rows(QStringLiteral("VAZ"),
-                                   QStringLiteral("SELECT UserName, ErrCode, ReportNo, CurrentDatabase, Comment FROM "
-                                                  "ZudAruvuLog WHERE OldReportNo = '%1'")
-                                       .arg(dup[0]));
+        const auto log =
+            site.Rows(QStringLiteral("VAZ"),
+                      QStringLiteral("SELECT UserName, ErrCode, ReportNo, CurrentDatabase, Comment FROM "
+                                     "ZudAruvuLog WHERE OldReportNo = '%1'")
+                          .arg(dup[0]));
         ASSERT_EQ(log.size(), 1u);
         EXPECT_EQ(log[0].mid(0, 4), QStringList({"ADMIN", "0", main, "MNI"}));
-        EXPECT_TRUE(log[0][4].startsWith(QStringLiteral("<MergeComment LName=\"%1\" FName=\"%2\"").arg(dup[1], dup[2])))
+        EXPECT_TRUE(log[0][4].startsWith(
+            QStringLiteral("<MergeComment LName=\"%1\" FName=\"%2\"").arg(dup[1], dup[2])))
             << log[0][4].toStdString();
     }
     // The surviving person has one current address, and one current phone of each type.
-    EXPECT_EQ(site.Value(Mni, QStringLiteral("SELECT COUNT(*) FROM MNI_ADD WHERE ECSOID = '%1' AND CurrentAdd = 1")
-                                  .arg(main)),
-              QStringLiteral("1"));
-    EXPECT_THAT(site.Rows(Mni, QStringLiteral("SELECT PhoneType FROM MNI_PHONE WHERE MNINo = '%1' GROUP BY PhoneType "
-                                              "HAVING SUM(CASE WHEN PrimaryNumber = 1 THEN 1 ELSE 0 END) <> 1")
-                                   .arg(main)),
-                IsEmpty());
+    EXPECT_EQ(
+        site.Value(
+            Mni,
+            QStringLiteral("SELECT COUNT(*) FROM MNI_ADD WHERE ECSOID = '%1' AND CurrentAdd = 1").arg(main)),
+        QStringLiteral("1"));
+    EXPECT_THAT(
+        site.Rows(Mni, QStringLiteral("SELECT PhoneType FROM MNI_PHONE WHERE MNINo = '%1' GROUP BY PhoneType "
+                                      "HAVING SUM(CASE WHEN PrimaryNumber = 1 THEN 1 ELSE 0 END) <> 1")
+                           .arg(main)),
+        IsEmpty());
     EXPECT_THAT(site.LockTables(), IsEmpty());
     EXPECT_TRUE(merge->MergeData().SelectionDataSet().IsEmpty());
 
     // Ten captions per duplicate with the modules inside its find/replace, then three.
     const QStringList modules = site.Column(
         QStringLiteral("Cfg"),
-        QStringLiteral("SELECT DISTINCT DatabaseName FROM CfgMergeFields WHERE MergeType = 'MNI' AND Include = 1 "
-                       "ORDER BY DatabaseName"));
+        QStringLiteral(
+            "SELECT DISTINCT DatabaseName FROM CfgMergeFields WHERE MergeType = 'MNI' AND Include = 1 "
+            "ORDER BY DatabaseName"));
     QStringList expected;
     for (int i = 0; i < dups.size(); ++i) {
         expected << "Caching log data"
@@ -160,23 +173,23 @@ const QString Palm = QStringLiteral("2PalmPrintTypeForTests");
 const QString Finger = FingerprintBiometricType;
 
 // Replaces a person's biometric records; answers their unique keys.
-QStringList SetBiometrics(const TRecordSite& site, const QString& person, const std::vector<TBiometric>& records) {
+QStringList SetBiometrics(const TRecordSite& site, const QString& person,
+                          const std::vector<TBiometric>& records) {
     site.Exec(Mni, QStringLiteral("DELETE FROM MNIBiometrics WHERE MNINO = '%1'").arg(person));
     QStringList keys;
     for (const TBiometric& record : records) {
         keys.append(NewUniqueKey());
-        site.Exec(Mni, QStringLiteral("INSERT INTO MNIBiometrics (MNINO, BiometricType, BiometricSubType, MinutiaeString, "
-                                      "Quality, CreationDate, UniqueKey) VALUES ('%1', '%2', %3, '%4', 90, %5, '%6')")
-                           .arg(person, record.Type)
-                           .arg(record.SubType)
-                           .arg(record.Minutiae,
-                                SqlDateTimeLiteral(QDateTime::currentDateTime().addDays(-record.DaysAgo)), keys.last()));
+        site.Exec(
+            Mni,
+            QStringLiteral(
+                "INSERT INTO MNIBiometrics (MNINO, BiometricType, BiometricSubType, MinutiaeString, "
+                "Quality, CreationDate, UniqueKey) VALUES ('%1', '%2', %3, '%4', 90, %5, '%6')")
+                .arg(person, record.Type)
+                .arg(record.SubType)
+                .arg(record.Minutiae,
+                     SqlDateTimeLiteral(QDateTime::currentDateTime().addDays(-record.DaysAgo)), keys.last()));
     }
     return keys;
-}
-
-bool Exists(const TRecordSite& site, const QString& person) {
-    return site.Value(Mni, QStringLiteral("SELECT COUNT(*) FROM MNI WHERE ECSOID = '%1'").arg(person)) == u"1";
 }
 
 void RemoveMatcher(const TRecordSite& site) {
@@ -192,32 +205,73 @@ struct TBiometricCase {
 };
 
 TEST(PersonMergeTest, BiometricRecordsMustMatchWellEnough) {
-    const QString fail = QStringLiteral("Biometric data cannot be merged: %1 common, %2 matches, match = %3%, threshold = %4%");
+    const QString fail = QStringLiteral(
+        "Biometric data cannot be merged: %1 common, %2 matches, match = %3%, threshold = %4%");
     const QString seventyFive = QLocale().toString(75.0, 'f', 2);
     const QString none = QLocale().toString(0.0, 'f', 2);
-    const std::vector<TBiometric> fourPalms = {{Palm, 1, "a"}, {Palm, 2, "b"}, {Palm, 3, "c"}, {Palm, 4, "d"}};
-    const std::vector<TBiometric> threeOfFour = {{Palm, 1, "a"}, {Palm, 2, "b"}, {Palm, 3, "c"}, {Palm, 4, "x"}};
+    const std::vector<TBiometric> fourPalms = {
+        {Palm, 1, "a"}, {Palm, 2, "b"}, {Palm, 3, "c"}, {Palm, 4, "d"}};
+    const std::vector<TBiometric> threeOfFour = {
+        {Palm, 1, "a"}, {Palm, 2, "b"}, {Palm, 3, "c"}, {Palm, 4, "x"}};
     const TBiometricCase cases[] = {
-        {"3 of 4 pairs match: 75 % fails", fourPalms, threeOfFour, {}, {}, false, fail.arg(4).arg(3).arg(seventyFive).arg(80)},
+        {"3 of 4 pairs match: 75 % fails",
+         fourPalms,
+         threeOfFour,
+         {},
+         {},
+         false,
+         fail.arg(4).arg(3).arg(seventyFive).arg(80)},
         {"4 of 5 pairs match: 80 % passes",
          {{Palm, 1, "a"}, {Palm, 2, "b"}, {Palm, 3, "c"}, {Palm, 4, "d"}, {Palm, 5, "e"}},
          {{Palm, 1, "a"}, {Palm, 2, "b"}, {Palm, 3, "c"}, {Palm, 4, "d"}, {Palm, 5, "x"}},
-         {}, {}, false, {}},
+         {},
+         {},
+         false,
+         {}},
         {"75 % passes a person threshold of 75", fourPalms, threeOfFour, "75", {}, false, {}},
-        {"no pair of the same kind", {{Palm, 1, "a"}}, {{Palm, 2, "a"}}, {}, {}, false,
+        {"no pair of the same kind",
+         {{Palm, 1, "a"}},
+         {{Palm, 2, "a"}},
+         {},
+         {},
+         false,
          fail.arg(0).arg(0).arg(none).arg(80)},
         {"only one person has records", fourPalms, {}, {}, {}, false, {}},
-        {"a fingerprint pair scoring the threshold matches", {{Finger, 2, TwentyMinutiae()}},
-         {{Finger, 2, NineteenOfTwentyMinutiae()}}, {}, {}, false, {}},
-        {"one below the threshold does not", {{Finger, 2, TwentyMinutiae()}},
-         {{Finger, 2, NineteenOfTwentyMinutiae()}}, {}, "96", false, fail.arg(1).arg(0).arg(none).arg(80)},
-        {"two prints of one finger are two pairs", {{Finger, 2, TwentyMinutiae()}},
-         {{Finger, 2, TwentyMinutiae()}, {Finger, 2, "30,30,30;200,200,200"}}, {}, {}, false,
+        {"a fingerprint pair scoring the threshold matches",
+         {{Finger, 2, TwentyMinutiae()}},
+         {{Finger, 2, NineteenOfTwentyMinutiae()}},
+         {},
+         {},
+         false,
+         {}},
+        {"one below the threshold does not",
+         {{Finger, 2, TwentyMinutiae()}},
+         {{Finger, 2, NineteenOfTwentyMinutiae()}},
+         {},
+         "96",
+         false,
+         fail.arg(1).arg(0).arg(none).arg(80)},
+        {"two prints of one finger are two pairs",
+         {{Finger, 2, TwentyMinutiae()}},
+         {{Finger, 2, TwentyMinutiae()}, {Finger, 2, "30,30,30;200,200,200"}},
+         {},
+         {},
+         false,
          fail.arg(2).arg(1).arg(QLocale().toString(50.0, 'f', 2)).arg(80)},
-        {"different palms never match, whatever a matcher would say", {{Palm, 1, TwentyMinutiae()}},
-         {{Palm, 1, NineteenOfTwentyMinutiae()}}, {}, {}, false, fail.arg(1).arg(0).arg(none).arg(80)},
-        {"equal fingerprints need no matcher", {{Finger, 2, TwentyMinutiae()}}, {{Finger, 2, TwentyMinutiae()}},
-         {}, {}, true, {}},
+        {"different palms never match, whatever a matcher would say",
+         {{Palm, 1, TwentyMinutiae()}},
+         {{Palm, 1, NineteenOfTwentyMinutiae()}},
+         {},
+         {},
+         false,
+         fail.arg(1).arg(0).arg(none).arg(80)},
+        {"equal fingerprints need no matcher",
+         {{Finger, 2, TwentyMinutiae()}},
+         {{Finger, 2, TwentyMinutiae()}},
+         {},
+         {},
+         true,
+         {}},
     };
     for (const TBiometricCase& test : cases) {
         SCOPED_TRACE(test.Name);
@@ -237,19 +291,24 @@ TEST(PersonMergeTest, BiometricRecordsMustMatchWellEnough) {
         const QString collected = MergeSelection(*merge, {main, dup});
 
         EXPECT_THAT(report.Handled, IsEmpty());
-        EXPECT_EQ(Exists(site, dup), !test.Failure.isEmpty());
+        EXPECT_EQ(RecordsLeft(site, *merge, {dup}).size(), test.Failure.isEmpty() ? 0 : 1);
         if (test.Failure.isEmpty()) {
             EXPECT_EQ(collected, QString());
             continue;
         }
-        EXPECT_EQ(collected, QStringLiteral("The following errors have been encountered during merge:\r\n\r\n") + test.Failure);
+        EXPECT_EQ(collected,
+                  QStringLiteral("The following errors have been encountered during merge:\r\n\r\n") +
+                      test.Failure);
         // Nothing of the duplicate changed; the failure is in the merge log.
-        EXPECT_EQ(site.Value(Mni, QStringLiteral("SELECT COUNT(*) FROM MNIBiometrics WHERE MNINO = '%1'").arg(dup)),
-                  QString::number(test.Dup.size()));
-        EXPECT_THAT(site.Column(QStringLiteral("VAZ"),
-                                QStringLiteral("SELECT ErrMessage FROM ZudAruvuLog WHERE ErrCode = 1 AND OldReportNo = '%1'")
-                                    .arg(dup)),
-                    Contains(test.Failure));
+        EXPECT_EQ(
+            site.Value(Mni, QStringLiteral("SELECT COUNT(*) FROM MNIBiometrics WHERE MNINO = '%1'").arg(dup)),
+            QString::number(test.Dup.size()));
+        EXPECT_THAT(
+            site.Column(
+                QStringLiteral("VAZ"),
+                QStringLiteral("SELECT ErrMessage FROM ZudAruvuLog WHERE ErrCode = 1 AND OldReportNo = '%1'")
+                    .arg(dup)),
+            Contains(test.Failure));
     }
 }
 
@@ -265,25 +324,30 @@ TEST(PersonMergeTest, WithoutTheMatcherDifferingFingerprintsEndTheRunNamingTheLi
     EXPECT_EQ(MergeSelection(*merge, {main, dup}), QString()) << "not an expected error of one group";
 
     ASSERT_EQ(report.Handled.size(), 1);
-    EXPECT_TRUE(report.Handled[0].startsWith(QStringLiteral("Error loading CMTFP.DLL: "))) << report.Handled[0].toStdString();
-    EXPECT_TRUE(report.Handled[0].endsWith(QStringLiteral("\r\nLibrary path: ") + QDir(site.Folder()).filePath("lib")));
-    EXPECT_TRUE(Exists(site, dup));
+    EXPECT_TRUE(report.Handled[0].startsWith(QStringLiteral("Error loading CMTFP.DLL: ")))
+        << report.Handled[0].toStdString();
+    EXPECT_TRUE(report.Handled[0].endsWith(QStringLiteral("\r\nLibrary path: ") +
+                                           QDir(site.Folder()).filePath("lib")));
+    EXPECT_EQ(RecordsLeft(site, *merge, {dup}), QStringList{dup});
 }
 
 TEST(PersonMergeTest, TheCleanUpKeepsTheNewestRecordOfEachKindWhoeverHadIt) {
     const TRecordSite site;
     const auto [main, dup] = PlantedPair(site);
-    const QStringList mainKeys = SetBiometrics(site, main, {{Finger, 2, TwentyMinutiae(), 10}, {Finger, 7, "1,1,1", 300}});
-    const QStringList dupKeys = SetBiometrics(site, dup, {{Finger, 2, TwentyMinutiae(), 20}, {Finger, 7, "1,1,1", 30}});
+    const QStringList mainKeys =
+        SetBiometrics(site, main, {{Finger, 2, TwentyMinutiae(), 10}, {Finger, 7, "1,1,1", 300}});
+    const QStringList dupKeys =
+        SetBiometrics(site, dup, {{Finger, 2, TwentyMinutiae(), 20}, {Finger, 7, "1,1,1", 30}});
     TMergeReport report;
     const auto merge = NewMerge<TMniMerge>(site, report);
 
     EXPECT_EQ(MergeSelection(*merge, {main, dup}), QString());
 
-    EXPECT_EQ(site.Column(Mni, QStringLiteral("SELECT UniqueKey FROM MNIBiometrics WHERE MNINO = '%1' ORDER BY "
-                                              "BiometricSubType")
-                                   .arg(main)),
-              QStringList({mainKeys[0], dupKeys[1]}));
+    EXPECT_EQ(
+        site.Column(Mni, QStringLiteral("SELECT UniqueKey FROM MNIBiometrics WHERE MNINO = '%1' ORDER BY "
+                                        "BiometricSubType")
+                             .arg(main)),
+        QStringList({mainKeys[0], dupKeys[1]}));
 }
 
 TEST(PersonMergeTest, ABiometricThresholdThatIsNoNumberStopsTheMerge) {
@@ -299,11 +363,14 @@ TEST(PersonMergeTest, ABiometricThresholdThatIsNoNumberStopsTheMerge) {
 }
 
 // Makes both persons the same person but for the given middle names and social security numbers.
-void SetIdentities(const TRecordSite& site, const QString& person, const QString& middleName, const QString& ssn) {
-    site.Exec(Mni, QStringLiteral("UPDATE MNI SET LNAME = 'TESTER', FNAME = 'PAT', MNAME = '%1', TITLE = NULL, SSN = '%2', "
-                                  "DOB = '1980-05-17T00:00:00.000', IDNO = NULL, IDSTATE = NULL, IDTYPE = NULL WHERE "
-                                  "ECSOID = '%3'")
-                       .arg(middleName, ssn, person));
+void SetIdentities(const TRecordSite& site, const QString& person, const QString& middleName,
+                   const QString& ssn) {
+    site.Exec(Mni,
+              QStringLiteral(
+                  "UPDATE MNI SET LNAME = 'TESTER', FNAME = 'PAT', MNAME = '%1', TITLE = NULL, SSN = '%2', "
+                  "DOB = '1980-05-17T00:00:00.000', IDNO = NULL, IDSTATE = NULL, IDTYPE = NULL WHERE "
+                  "ECSOID = '%3'")
+                  .arg(middleName, ssn, person));
     site.Exec(Mni, QStringLiteral("DELETE FROM MNI_AKA WHERE ECSOID = '%1'").arg(person));
 }
 
@@ -322,7 +389,9 @@ TEST(PersonMergeTest, TheDuplicatesIdentityBecomesAnAliasWhenItSaysMore) {
         {"ANN", "ANN", "123-45-6789", "987-65-4321", true},
     };
     for (const TCase& test : cases) {
-        SCOPED_TRACE(QStringLiteral("%1/%2 %3/%4").arg(test.DupMiddle, test.MainMiddle, test.DupSsn, test.MainSsn).toStdString());
+        SCOPED_TRACE(QStringLiteral("%1/%2 %3/%4")
+                         .arg(test.DupMiddle, test.MainMiddle, test.DupSsn, test.MainSsn)
+                         .toStdString());
         const TRecordSite site;
         const auto [main, dup] = PlantedPair(site);
         SetIdentities(site, main, test.MainMiddle, test.MainSsn);
@@ -332,9 +401,10 @@ TEST(PersonMergeTest, TheDuplicatesIdentityBecomesAnAliasWhenItSaysMore) {
 
         EXPECT_EQ(MergeSelection(*merge, {main, dup}), QString());
 
-        const auto aliases = site.Rows(Mni, QStringLiteral("SELECT LNAME, FNAME, MNAME, TITLE, SSN, DOB, IDNO FROM MNI_AKA "
-                                                           "WHERE ECSOID = '%1'")
-                                                .arg(main));
+        const auto aliases =
+            site.Rows(Mni, QStringLiteral("SELECT LNAME, FNAME, MNAME, TITLE, SSN, DOB, IDNO FROM MNI_AKA "
+                                          "WHERE ECSOID = '%1'")
+                               .arg(main));
         if (!test.Alias) {
             EXPECT_THAT(aliases, IsEmpty());
             continue;
@@ -353,25 +423,30 @@ TEST(PersonMergeTest, TheBestAddressAndPhoneOfEachTypeBecomeCurrent) {
         site.Exec(Mni, QStringLiteral("DELETE FROM MNI_PHONE WHERE MNINo = '%1'").arg(person));
     }
     const auto day = [](int days) { return SqlDateTimeLiteral(QDateTime::currentDateTime().addDays(days)); };
-    const auto address = [&](const QString& person, const char* key, int current, int from, int to, int verified) {
-        site.Exec(Mni, QStringLiteral("INSERT INTO MNI_ADD (ECSOID, STREET, CurrentAdd, VerifyAdd, [From], [To], [DATE], "
-                                      "UniqueKey) VALUES ('%1', 'MAIN ST', %2, %3, %4, %5, %6, '%7')")
-                           .arg(person)
-                           .arg(current)
-                           .arg(verified)
-                           .arg(day(from), day(to), day(-1), QLatin1String(key)));
+    const auto address = [&](const QString& person, const char* key, int current, int from, int to,
+                             int verified) {
+        site.Exec(Mni,
+                  QStringLiteral(
+                      "INSERT INTO MNI_ADD (ECSOID, STREET, CurrentAdd, VerifyAdd, [From], [To], [DATE], "
+                      "UniqueKey) VALUES ('%1', 'MAIN ST', %2, %3, %4, %5, %6, '%7')")
+                      .arg(person)
+                      .arg(current)
+                      .arg(verified)
+                      .arg(day(from), day(to), day(-1), QLatin1String(key)));
     };
     // Both current: the one whose period ended before it began ranks before the one spanning now.
     address(main, "ADDR-SPANS-NOW", 1, -400, 400, 1);
     address(dup, "ADDR-ENDS-BEFORE-START", 1, -100, -200, 0);
     address(dup, "ADDR-NOT-CURRENT", 0, -50, 50, 1);
     const auto phone = [&](const QString& person, const char* key, int type, int primary, int recorded) {
-        site.Exec(Mni, QStringLiteral("INSERT INTO MNI_PHONE (MNINo, PhoneType, PHONE, PrimaryNumber, [DATE], UniqueKey) "
-                                      "VALUES ('%1', %2, '(904)555-0101', %3, %4, '%5')")
-                           .arg(person)
-                           .arg(type)
-                           .arg(primary)
-                           .arg(day(recorded), QLatin1String(key)));
+        site.Exec(Mni,
+                  QStringLiteral(
+                      "INSERT INTO MNI_PHONE (MNINo, PhoneType, PHONE, PrimaryNumber, [DATE], UniqueKey) "
+                      "VALUES ('%1', %2, '(904)555-0101', %3, %4, '%5')")
+                      .arg(person)
+                      .arg(type)
+                      .arg(primary)
+                      .arg(day(recorded), QLatin1String(key)));
     };
     phone(main, "HOME-OLDER", 1, 1, -300);
     phone(dup, "HOME-NEWER", 1, 1, -3);
@@ -381,10 +456,14 @@ TEST(PersonMergeTest, TheBestAddressAndPhoneOfEachTypeBecomeCurrent) {
 
     EXPECT_EQ(MergeSelection(*merge, {main, dup}), QString());
 
-    EXPECT_EQ(site.Column(Mni, QStringLiteral("SELECT UniqueKey FROM MNI_ADD WHERE ECSOID = '%1' AND CurrentAdd = 1").arg(main)),
-              QStringList{"ADDR-ENDS-BEFORE-START"});
-    EXPECT_EQ(site.Column(Mni, QStringLiteral("SELECT UniqueKey FROM MNI_PHONE WHERE MNINo = '%1' AND PrimaryNumber = 1 "
-                                              "ORDER BY PhoneType")
+    EXPECT_EQ(
+        site.Column(
+            Mni,
+            QStringLiteral("SELECT UniqueKey FROM MNI_ADD WHERE ECSOID = '%1' AND CurrentAdd = 1").arg(main)),
+        QStringList{"ADDR-ENDS-BEFORE-START"});
+    EXPECT_EQ(site.Column(Mni, QStringLiteral(
+                                   "SELECT UniqueKey FROM MNI_PHONE WHERE MNINo = '%1' AND PrimaryNumber = 1 "
+                                   "ORDER BY PhoneType")
                                    .arg(main)),
               QStringList({"HOME-NEWER", "CELL-ONLY"}));
 }
@@ -396,37 +475,49 @@ TEST(PersonMergeTest, CurrentIdentifiersAndLinksMoveOnlyWhereTheMainPersonHasNon
     const QString sid = site.Value(Mni, "SELECT UniqueKey FROM CFG_MNI_ID_TYPE WHERE Code = 'SID'");
     for (const QString& person : {main, dup})
         site.Exec(Mni, QStringLiteral("DELETE FROM MNI_CURRENT_ID WHERE MNINO = '%1'").arg(person));
-    site.Exec(Mni, QStringLiteral("INSERT INTO MNI_CURRENT_ID (MNINO, TypeFKey, UniqueKey) VALUES ('%1', '%2', 'MAIN-DL'), "
-                                  "('%3', '%2', 'DUP-DL'), ('%3', '%4', 'DUP-SID')")
-                       .arg(main, dl, dup, sid));
+    site.Exec(Mni,
+              QStringLiteral(
+                  "INSERT INTO MNI_CURRENT_ID (MNINO, TypeFKey, UniqueKey) VALUES ('%1', '%2', 'MAIN-DL'), "
+                  "('%3', '%2', 'DUP-DL'), ('%3', '%4', 'DUP-SID')")
+                  .arg(main, dl, dup, sid));
 
-    const QString mainKey = site.Value(Mni, QStringLiteral("SELECT UNIQUEKEY FROM MNI WHERE ECSOID = '%1'").arg(main));
-    const QString dupKey = site.Value(Mni, QStringLiteral("SELECT UNIQUEKEY FROM MNI WHERE ECSOID = '%1'").arg(dup));
-    const QStringList vehicles = site.Column(QStringLiteral("VAZ"), "SELECT UniqueKey FROM MasterIndexes.Vehicle WHERE MVINo IN "
-                                                                    "(SELECT MIN(MVINo) FROM MasterIndexes.Vehicle UNION "
-                                                                    "SELECT MAX(MVINo) FROM MasterIndexes.Vehicle)");
+    const QString mainKey =
+        site.Value(Mni, QStringLiteral("SELECT UNIQUEKEY FROM MNI WHERE ECSOID = '%1'").arg(main));
+    const QString dupKey =
+        site.Value(Mni, QStringLiteral("SELECT UNIQUEKEY FROM MNI WHERE ECSOID = '%1'").arg(dup));
+    const QStringList vehicles = site.Column(QStringLiteral("VAZ"),
+                                             "SELECT UniqueKey FROM MasterIndexes.Vehicle WHERE MVINo IN "
+                                             "(SELECT MIN(MVINo) FROM MasterIndexes.Vehicle UNION "
+                                             "SELECT MAX(MVINo) FROM MasterIndexes.Vehicle)");
     ASSERT_EQ(vehicles.size(), 2);
     for (const char* links : {"VehiclePerson", "VesselPerson"}) {
         const QString table = QStringLiteral("MasterIndexes.") + QLatin1String(links);
         const QString column = QLatin1String(links).startsWith(u"Vehicle") ? "VehicleKey" : "VesselKey";
-        site.Exec(QStringLiteral("VAZ"), QStringLiteral("DELETE FROM %1 WHERE PersonKey IN ('%2', '%3')").arg(table, mainKey, dupKey));
-        site.Exec(QStringLiteral("VAZ"), QStringLiteral("INSERT INTO %1 (%2, PersonKey, UniqueKey) VALUES ('%3', '%4', 'L1'), "
-                                                        "('%3', '%5', 'L2'), ('%6', '%5', 'L3')")
-                                             .arg(table, column, vehicles[0], mainKey, dupKey, vehicles[1]));
+        site.Exec(
+            QStringLiteral("VAZ"),
+            QStringLiteral("DELETE FROM %1 WHERE PersonKey IN ('%2', '%3')").arg(table, mainKey, dupKey));
+        site.Exec(QStringLiteral("VAZ"),
+                  QStringLiteral("INSERT INTO %1 (%2, PersonKey, UniqueKey) VALUES ('%3', '%4', 'L1'), "
+                                 "('%3', '%5', 'L2'), ('%6', '%5', 'L3')")
+                      .arg(table, column, vehicles[0], mainKey, dupKey, vehicles[1]));
     }
     TMergeReport report;
     const auto merge = NewMerge<TMniMerge>(site, report);
 
     EXPECT_EQ(MergeSelection(*merge, {main, dup}), QString());
 
-    EXPECT_EQ(site.Column(Mni, QStringLiteral("SELECT UniqueKey FROM MNI_CURRENT_ID WHERE MNINO IN ('%1', '%2') ORDER BY UniqueKey")
-                                   .arg(main, dup)),
-              QStringList({"DUP-SID", "MAIN-DL"}));
+    EXPECT_EQ(
+        site.Column(Mni,
+                    QStringLiteral(
+                        "SELECT UniqueKey FROM MNI_CURRENT_ID WHERE MNINO IN ('%1', '%2') ORDER BY UniqueKey")
+                        .arg(main, dup)),
+        QStringList({"DUP-SID", "MAIN-DL"}));
     for (const char* links : {"VehiclePerson", "VesselPerson"}) {
         SCOPED_TRACE(links);
-        EXPECT_EQ(site.Rows(QStringLiteral("VAZ"), QStringLiteral("SELECT PersonKey, UniqueKey FROM MasterIndexes.%1 WHERE "
-                                                                  "PersonKey IN ('%2', '%3') ORDER BY UniqueKey")
-                                                       .arg(QLatin1String(links), mainKey, dupKey)),
+        EXPECT_EQ(site.Rows(QStringLiteral("VAZ"),
+                            QStringLiteral("SELECT PersonKey, UniqueKey FROM MasterIndexes.%1 WHERE "
+                                           "PersonKey IN ('%2', '%3') ORDER BY UniqueKey")
+                                .arg(QLatin1String(links), mainKey, dupKey)),
                   std::vector<QStringList>({{mainKey, "L1"}, {mainKey, "L3"}}));
     }
 }
@@ -450,17 +541,22 @@ TEST(PersonMergeTest, PlaceholdersOfTheMainPersonTakeTheDuplicatesValues) {
         const TRecordSite site;
         const auto [main, dup] = PlantedPair(site);
         for (const auto& [person, body] : {std::pair{main, test.Main}, std::pair{dup, test.Dup}})
-            site.Exec(Mni, QStringLiteral("UPDATE MNI SET [WEIGHT] = %1, HEIGHT = %2, DOB = '%3T00:00:00.000' WHERE ECSOID = '%4'")
-                               .arg(QLatin1String(body.Weight), QuotedStr(QString::fromUtf8(body.Height)),
-                                    QLatin1String(body.Dob), person));
+            site.Exec(
+                Mni,
+                QStringLiteral(
+                    "UPDATE MNI SET [WEIGHT] = %1, HEIGHT = %2, DOB = '%3T00:00:00.000' WHERE ECSOID = '%4'")
+                    .arg(QLatin1String(body.Weight), QuotedStr(QString::fromUtf8(body.Height)),
+                         QLatin1String(body.Dob), person));
         TMergeReport report;
         const auto merge = NewMerge<TMniMerge>(site, report);
 
         EXPECT_EQ(MergeSelection(*merge, {main, dup}), QString());
 
-        EXPECT_EQ(site.Rows(Mni, QStringLiteral("SELECT [WEIGHT], HEIGHT, DOB FROM MNI WHERE ECSOID = '%1'").arg(main)),
-                  std::vector<QStringList>({{test.Expected.Weight, QString::fromUtf8(test.Expected.Height),
-                                             QLatin1String(test.Expected.Dob) + QStringLiteral("T00:00:00.000")}}));
+        EXPECT_EQ(
+            site.Rows(Mni,
+                      QStringLiteral("SELECT [WEIGHT], HEIGHT, DOB FROM MNI WHERE ECSOID = '%1'").arg(main)),
+            std::vector<QStringList>({{test.Expected.Weight, QString::fromUtf8(test.Expected.Height),
+                                       QLatin1String(test.Expected.Dob) + QStringLiteral("T00:00:00.000")}}));
     }
 }
 
@@ -513,22 +609,14 @@ TEST(PersonMergeTest, AnAutomaticMergeLeavesOnlyThePersonsWhoseFingerprintsDiffe
     }
 
     EXPECT_THAT(report.Handled, IsEmpty());
-    EXPECT_EQ(collected.count(QStringLiteral("Biometric data cannot be merged")), static_cast<qsizetype>(conflicts.size()))
+    EXPECT_EQ(collected.count(QStringLiteral("Biometric data cannot be merged")),
+              static_cast<qsizetype>(conflicts.size()))
         << collected.toStdString();
     EXPECT_THAT(DuplicateGroups(*merge), UnorderedElementsAreArray(AsSets(conflicts)));
     // Of every planted group only its first, oldest person is left.
-    QStringList all, firsts;
-    for (const TPlantedGroup& group : planted) {
-        all += group.Numbers;
-        firsts.append(group.Numbers.first());
-    }
-    firsts.sort();
-    EXPECT_EQ(site.Column(Mni, QStringLiteral("SELECT ECSOID FROM MNI WHERE ECSOID IN %1 ORDER BY ECSOID").arg(ListOf(all))),
-              firsts);
-    for (const TPlantedGroup& nearMiss : site.Planted(Mni, NearMissKind)) {
-        for (const QString& person : nearMiss.Numbers)
-            EXPECT_TRUE(Exists(site, person)) << person.toStdString();
-    }
+    ExpectOneLeftOfEachGroup(site, *merge, Mni);
+    for (const TPlantedGroup& group : planted)
+        EXPECT_EQ(RecordsLeft(site, *merge, group.Numbers), QStringList{group.Numbers.first()});
     EXPECT_THAT(site.LockTables(), IsEmpty());
 }
 
@@ -539,7 +627,9 @@ TEST(PersonMergeTest, FindingDuplicatesFromTheSearchRowComparesEachOfItsNames) {
     const auto all = DuplicateGroups(*merge);
     ASSERT_GE(all.size(), 3u);
     const auto namesOf = [&site](const QString& person) {
-        return site.Rows(Mni, QStringLiteral("SELECT LNAME, FNAME, ISNULL(MNAME, '') FROM MNI WHERE ECSOID = '%1'").arg(person))
+        return site
+            .Rows(Mni, QStringLiteral("SELECT LNAME, FNAME, ISNULL(MNAME, '') FROM MNI WHERE ECSOID = '%1'")
+                           .arg(person))
             .at(0);
     };
     const QString start = merge->MergeData().GetGroup(2).first();

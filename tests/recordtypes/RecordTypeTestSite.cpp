@@ -46,7 +46,8 @@ std::vector<TPlantedGroup> TRecordSite::Planted(const QString& recordType, const
 
 QStringList TRecordSite::LockTables() const {
     TSqliteConnection tempdb(QDir(Folder()).filePath(QStringLiteral("db/tempdb.sqlite")), false);
-    TSqliteStatement names(tempdb, QStringLiteral("SELECT name FROM sqlite_master WHERE name LIKE '##LOCK-%'"));
+    TSqliteStatement names(tempdb,
+                           QStringLiteral("SELECT name FROM sqlite_master WHERE name LIKE '##LOCK-%'"));
     QStringList tables;
     while (names.Step())
         tables.append(names.Value(0).toString());
@@ -59,9 +60,9 @@ QString ListOf(const QStringList& numbers) {
 
 void Search(TMerge& merge, const QStringList& numbers) {
     TMergeData& data = merge.MergeData();
-    data.OpenSearch(QStringLiteral("SELECT * FROM ") + data.MainTableName,
-                    data.MainTableName + u'.' + data.DatabaseFieldName() + QStringLiteral(" IN ") +
-                        ListOf(numbers));
+    data.OpenSearch(
+        QStringLiteral("SELECT * FROM ") + data.MainTableName,
+        data.MainTableName + u'.' + data.DatabaseFieldName() + QStringLiteral(" IN ") + ListOf(numbers));
 }
 
 QString MergeSelection(TMerge& merge, const QStringList& numbers) {
@@ -79,6 +80,22 @@ QString MergeSelection(TMerge& merge, const QStringList& numbers) {
         return collected.Message();
     }
     return {};
+}
+
+QStringList RecordsLeft(const TRecordSite& site, TMerge& merge, const QStringList& numbers) {
+    const TMergeData& data = merge.MergeData();
+    return site.Column(data.CurrentDatabase,
+                       QStringLiteral("SELECT %1 FROM %2 WHERE %1 IN %3 ORDER BY %1")
+                           .arg(data.DatabaseFieldName(), data.MainTableName, ListOf(numbers)));
+}
+
+void ExpectOneLeftOfEachGroup(const TRecordSite& site, TMerge& merge, const QString& recordType) {
+    for (const TPlantedGroup& group : site.Planted(recordType, DuplicatesKind))
+        EXPECT_EQ(RecordsLeft(site, merge, group.Numbers).size(), 1)
+            << group.Numbers.join(u',').toStdString();
+    for (const TPlantedGroup& nearMiss : site.Planted(recordType, NearMissKind))
+        EXPECT_EQ(RecordsLeft(site, merge, nearMiss.Numbers).size(), nearMiss.Numbers.size())
+            << nearMiss.Numbers.join(u',').toStdString();
 }
 
 std::vector<QSet<QString>> DuplicateGroups(TMerge& merge) {
@@ -100,13 +117,14 @@ std::vector<QSet<QString>> AsSets(const std::vector<TPlantedGroup>& groups) {
 
 TReferences::TReferences(const TRecordSite& site, const QString& mergeType, const QStringList& numbers)
     : FSite(site), FNumbers(numbers) {
-    for (const QStringList& field :
-         site.Rows(QStringLiteral("Cfg"),
-                   QStringLiteral("SELECT DatabaseName, TableName, FieldName FROM CfgMergeFields WHERE MergeType "
-                                  "= '%1' AND Include = 1")
-                       .arg(mergeType))) {
-        const QStringList keys = site.Column(
-            field[0], QStringLiteral("SELECT UniqueKey FROM %1 WHERE %2 IN %3").arg(field[1], field[2], ListOf(numbers)));
+    for (const QStringList& field : site.Rows(
+             QStringLiteral("Cfg"),
+             QStringLiteral("SELECT DatabaseName, TableName, FieldName FROM CfgMergeFields WHERE MergeType "
+                            "= '%1' AND Include = 1")
+                 .arg(mergeType))) {
+        const QStringList keys =
+            site.Column(field[0], QStringLiteral("SELECT UniqueKey FROM %1 WHERE %2 IN %3")
+                                      .arg(field[1], field[2], ListOf(numbers)));
         FFields.push_back({field[0], field[1], field[2], keys});
     }
 }
@@ -123,8 +141,9 @@ void TReferences::ExpectAllReferTo(const QString& record, const QStringList& pru
         if (field.Keys.isEmpty())
             continue;
         SCOPED_TRACE((field.Database + u'.' + field.Table + u'.' + field.Field).toStdString());
-        const QStringList now = FSite.Column(field.Database, QStringLiteral("SELECT %1 FROM %2 WHERE UniqueKey IN %3")
-                                                                 .arg(field.Field, field.Table, ListOf(field.Keys)));
+        const QStringList now =
+            FSite.Column(field.Database, QStringLiteral("SELECT %1 FROM %2 WHERE UniqueKey IN %3")
+                                             .arg(field.Field, field.Table, ListOf(field.Keys)));
         if (!prunedTables.contains(field.Table)) {
             EXPECT_EQ(now.size(), field.Keys.size());
         }

@@ -80,6 +80,11 @@ void Search(TMerge& merge, const QStringList& numbers);
 // Selects the records as a user does, the first as the main record, and merges them; the
 // message of the EMNIMergeError that ends a merge with collected errors, or empty.
 QString MergeSelection(TMerge& merge, const QStringList& numbers);
+// Which of the records are still in the merge's master table, in order.
+QStringList RecordsLeft(const TRecordSite& site, TMerge& merge, const QStringList& numbers);
+// After an automatic merge: of each planted group of duplicates one record is left, and every
+// near-miss is left whole.
+void ExpectOneLeftOfEachGroup(const TRecordSite& site, TMerge& merge, const QString& recordType);
 // The groups that the merge's duplicates query finds, each as a set of record numbers.
 std::vector<QSet<QString>> DuplicateGroups(TMerge& merge);
 std::vector<QSet<QString>> AsSets(const std::vector<TPlantedGroup>& groups);

@@ -13,7 +13,8 @@ const QString Vaz = QStringLiteral("VAZ");
 const QString Mhi = QStringLiteral("MHI");
 
 QString KeyOf(const TRecordSite& site, const QString& vessel) {
-    return site.Value(Vaz, QStringLiteral("SELECT UniqueKey FROM MasterIndexes.Vessel WHERE MHINo = '%1'").arg(vessel));
+    return site.Value(
+        Vaz, QStringLiteral("SELECT UniqueKey FROM MasterIndexes.Vessel WHERE MHINo = '%1'").arg(vessel));
 }
 
 // A planted group of three vessels at least.
@@ -30,9 +31,10 @@ TPlantedGroup GroupOfThree(const TRecordSite& site) {
 QStringList VesselRows(const TRecordSite& site, const QStringList& vesselKeys) {
     QStringList rows;
     for (const char* table : {"VesselEngine", "VesselPerson", "VesselBusiness"}) {
-        for (const QStringList& row : site.Rows(Vaz, QStringLiteral("SELECT VesselKey, UniqueKey FROM MasterIndexes.%1 WHERE "
-                                                                    "VesselKey IN %2")
-                                                         .arg(QLatin1String(table), ListOf(vesselKeys))))
+        for (const QStringList& row :
+             site.Rows(Vaz, QStringLiteral("SELECT VesselKey, UniqueKey FROM MasterIndexes.%1 WHERE "
+                                           "VesselKey IN %2")
+                                .arg(QLatin1String(table), ListOf(vesselKeys))))
             rows.append(row[0] + QStringLiteral(": ") + row[1]);
     }
     rows.sort();
@@ -48,16 +50,23 @@ TEST(VesselMergeTest, MergesAPlantedGroupWithItsEnginesAndLinks) {
     ASSERT_GT(references.Count(), 0);
     const QString p = KeyOf(site, main), d = KeyOf(site, dup);
     for (const char* table : {"VesselEngine", "VesselPerson", "VesselBusiness"})
-        site.Exec(Vaz, QStringLiteral("DELETE FROM MasterIndexes.%1 WHERE VesselKey IN ('%2', '%3')").arg(QLatin1String(table), p, d));
-    site.Exec(Vaz, QStringLiteral("INSERT INTO MasterIndexes.VesselEngine (VesselKey, EngineMake, UniqueKey) VALUES ('%1', "
-                                  "'MERCURY', 'E1'), ('%2', 'YAMAHA', 'E2')")
-                       .arg(p, d));
-    site.Exec(Vaz, QStringLiteral("INSERT INTO MasterIndexes.VesselPerson (VesselKey, PersonKey, UniqueKey) VALUES ('%1', "
-                                  "'PERSON-A', 'P1'), ('%2', 'PERSON-A', 'P2'), ('%2', 'PERSON-B', 'P3')")
-                       .arg(p, d));
-    site.Exec(Vaz, QStringLiteral("INSERT INTO MasterIndexes.VesselBusiness (VesselKey, BusinessKey, UniqueKey) VALUES ('%1', "
-                                  "'BUSINESS-A', 'B1')")
-                       .arg(d));
+        site.Exec(Vaz, QStringLiteral("DELETE FROM MasterIndexes.%1 WHERE VesselKey IN ('%2', '%3')")
+                           .arg(QLatin1String(table), p, d));
+    site.Exec(Vaz,
+              QStringLiteral(
+                  "INSERT INTO MasterIndexes.VesselEngine (VesselKey, EngineMake, UniqueKey) VALUES ('%1', "
+                  "'MERCURY', 'E1'), ('%2', 'YAMAHA', 'E2')")
+                  .arg(p, d));
+    site.Exec(Vaz,
+              QStringLiteral(
+                  "INSERT INTO MasterIndexes.VesselPerson (VesselKey, PersonKey, UniqueKey) VALUES ('%1', "
+                  "'PERSON-A', 'P1'), ('%2', 'PERSON-A', 'P2'), ('%2', 'PERSON-B', 'P3')")
+                  .arg(p, d));
+    site.Exec(
+        Vaz, QStringLiteral(
+                 "INSERT INTO MasterIndexes.VesselBusiness (VesselKey, BusinessKey, UniqueKey) VALUES ('%1', "
+                 "'BUSINESS-A', 'B1')")
+                 .arg(d));
     TMergeReport report;
     const auto merge = NewMerge<TVesselMerge>(site, report);
 
@@ -67,7 +76,8 @@ TEST(VesselMergeTest, MergesAPlantedGroupWithItsEnginesAndLinks) {
     EXPECT_EQ(KeyOf(site, dup), QString());
     references.ExpectMovedTo(main);
     // All engines move; a link the main vessel has already stays with the duplicate's key.
-    EXPECT_EQ(VesselRows(site, {p, d}), QStringList({p + ": B1", p + ": E1", p + ": E2", p + ": P1", p + ": P3", d + ": P2"}));
+    EXPECT_EQ(VesselRows(site, {p, d}),
+              QStringList({p + ": B1", p + ": E1", p + ": E2", p + ": P1", p + ": P3", d + ": P2"}));
     EXPECT_FALSE(merge->MergeData().dbMerge().InTransaction());
     EXPECT_THAT(site.LockTables(), IsEmpty());
 }
@@ -80,22 +90,26 @@ TEST(VesselMergeTest, AFailingDuplicateLeavesNothingOfItselfBehindAndTheEarlierO
     const TReferences secondReferences(site, Mhi, {second});
     ASSERT_GT(secondReferences.Count(), 0);
     const QString p = KeyOf(site, main), d1 = KeyOf(site, first), d2 = KeyOf(site, second);
-    site.Exec(Vaz, QStringLiteral("INSERT INTO MasterIndexes.VesselEngine (VesselKey, EngineMake, UniqueKey) VALUES ('%1', "
-                                  "'YAMAHA', 'E1'), ('%2', 'EVINRUDE', 'E2')")
-                       .arg(d1, d2));
+    site.Exec(Vaz,
+              QStringLiteral(
+                  "INSERT INTO MasterIndexes.VesselEngine (VesselKey, EngineMake, UniqueKey) VALUES ('%1', "
+                  "'YAMAHA', 'E1'), ('%2', 'EVINRUDE', 'E2')")
+                  .arg(d1, d2));
     const QStringList secondRows = VesselRows(site, {d2});
     // The database refuses to move the second duplicate's engines.
-    site.RunSqlite(QStringLiteral("VAZ.MasterIndexes.sqlite"),
-                   QStringLiteral("CREATE TRIGGER KeepEngines BEFORE UPDATE ON VesselEngine WHEN OLD.VesselKey = '%1' "
-                                  "BEGIN SELECT RAISE(ABORT, 'engines of this vessel are kept'); END")
-                       .arg(d2));
+    site.RunSqlite(
+        QStringLiteral("VAZ.MasterIndexes.sqlite"),
+        QStringLiteral("CREATE TRIGGER KeepEngines BEFORE UPDATE ON VesselEngine WHEN OLD.VesselKey = '%1' "
+                       "BEGIN SELECT RAISE(ABORT, 'engines of this vessel are kept'); END")
+            .arg(d2));
     TMergeReport report;
     const auto merge = NewMerge<TVesselMerge>(site, report);
 
     MergeSelection(*merge, {main, first, second});
 
     ASSERT_EQ(report.Handled.size(), 1);
-    EXPECT_TRUE(report.Handled[0].contains(QStringLiteral("engines of this vessel are kept"))) << report.Handled[0].toStdString();
+    EXPECT_TRUE(report.Handled[0].contains(QStringLiteral("engines of this vessel are kept")))
+        << report.Handled[0].toStdString();
     EXPECT_EQ(KeyOf(site, first), QString());
     firstReferences.ExpectMovedTo(main);
     EXPECT_THAT(VesselRows(site, {p}), testing::Contains(p + QStringLiteral(": E1")));
@@ -103,8 +117,10 @@ TEST(VesselMergeTest, AFailingDuplicateLeavesNothingOfItselfBehindAndTheEarlierO
     EXPECT_EQ(KeyOf(site, second), d2);
     secondReferences.ExpectAllReferTo(second);
     EXPECT_EQ(VesselRows(site, {d2}), secondRows);
-    EXPECT_EQ(site.Column(Vaz, QStringLiteral("SELECT ErrCode FROM ZudAruvuLog WHERE OldReportNo = '%1'").arg(second)),
-              QStringList{"1"});
+    EXPECT_EQ(
+        site.Column(Vaz,
+                    QStringLiteral("SELECT ErrCode FROM ZudAruvuLog WHERE OldReportNo = '%1'").arg(second)),
+        QStringList{"1"});
     EXPECT_FALSE(merge->MergeData().dbMerge().InTransaction());
     EXPECT_THAT(site.LockTables(), IsEmpty());
 }
@@ -121,10 +137,12 @@ TEST(VesselMergeTest, InsideTheCallersTransactionTheMergeLeavesCommittingToTheCa
 
     ASSERT_TRUE(connection.InTransaction());
     connection.Rollback();
-    EXPECT_EQ(site.Value(Vaz, QStringLiteral("SELECT COUNT(*) FROM MasterIndexes.Vessel WHERE MHINo IN %1").arg(ListOf(group.Numbers))),
-              QString::number(group.Numbers.size()));
-    EXPECT_EQ(site.Value(Vaz, QStringLiteral("SELECT COUNT(*) FROM ZudAruvuLog WHERE ReportNo = '%1'").arg(group.Numbers[0])),
-              QStringLiteral("0"));
+    EXPECT_EQ(RecordsLeft(site, *merge, group.Numbers).size(), group.Numbers.size());
+    EXPECT_EQ(
+        site.Value(
+            Vaz,
+            QStringLiteral("SELECT COUNT(*) FROM ZudAruvuLog WHERE ReportNo = '%1'").arg(group.Numbers[0])),
+        QStringLiteral("0"));
 }
 
 TEST(VesselMergeTest, AnAutomaticMergeLeavesOneVesselOfEachGroup) {
@@ -136,14 +154,7 @@ TEST(VesselMergeTest, AnAutomaticMergeLeavesOneVesselOfEachGroup) {
 
     EXPECT_THAT(report.Handled, IsEmpty());
     EXPECT_THAT(DuplicateGroups(*merge), IsEmpty());
-    for (const TPlantedGroup& group : site.Planted(Mhi, DuplicatesKind))
-        EXPECT_EQ(site.Value(Vaz, QStringLiteral("SELECT COUNT(*) FROM MasterIndexes.Vessel WHERE MHINo IN %1")
-                                      .arg(ListOf(group.Numbers))),
-                  QStringLiteral("1"));
-    for (const TPlantedGroup& nearMiss : site.Planted(Mhi, NearMissKind))
-        EXPECT_EQ(site.Value(Vaz, QStringLiteral("SELECT COUNT(*) FROM MasterIndexes.Vessel WHERE MHINo IN %1")
-                                      .arg(ListOf(nearMiss.Numbers))),
-                  QString::number(nearMiss.Numbers.size()));
+    ExpectOneLeftOfEachGroup(site, *merge, Mhi);
     EXPECT_THAT(site.LockTables(), IsEmpty());
 }
 
