@@ -13,12 +13,12 @@ namespace {
 const QString CommentXML = QStringLiteral(
     "SELECT LName, FName, MName FROM  MNI..MNI AS MergeComment WHERE  ECSOID = %s FOR XML AUTO");
 const QString SearchStatement = QStringLiteral(
-    "SELECT MNI.ECSOID, MNI.LNAME, MNI.FNAME, MNI.MNAME, MNI.TITLE, MNI.DOB, MNI.APPROX_AGE, MNI.RACE, "
-    "MNI.SEX, "
-    "MNI.HEIGHT, MNI.WEIGHT, MNI.HAIR, MNI.EYES, MNI.SSN, MNI.B_COUNTY, MNI.FBI, MNI.IDNO, MNI.IDSTATE, "
-    "MNI.IDTYPE, MNI.OCA, MNI.I_VIOLENT, MNI.I_DECEASED, MNI.I_SUICIDE, MNI.I_UNIVPRE, MNI.I_LEO, "
-    "MNI.I_STATEATT, MNI.WARACT, MNI.FI_REQUEST, MNI.JAILBOOK, MNI.TWARNING, MNI.B_CITY, MNI.B_STATE, "
-    "MNI.B_NATION, MNI.CITIZEN_OF, MNI.UNIQUEKEY FROM MNI");
+    "SELECT MNI.ECSOID, MNI.LNAME, MNI.FNAME, MNI.MNAME, MNI.TITLE, MNI.DOB, MNI.APPROX_AGE, "
+    "MNI.RACE, MNI.SEX, MNI.HEIGHT, MNI.WEIGHT, MNI.HAIR, MNI.EYES, MNI.SSN, MNI.B_COUNTY, "
+    "MNI.FBI, MNI.IDNO, MNI.IDSTATE, MNI.IDTYPE, MNI.OCA, MNI.I_VIOLENT, MNI.I_DECEASED, "
+    "MNI.I_SUICIDE, MNI.I_UNIVPRE, MNI.I_LEO, MNI.I_STATEATT, MNI.WARACT, MNI.FI_REQUEST, "
+    "MNI.JAILBOOK, MNI.TWARNING, MNI.B_CITY, MNI.B_STATE, MNI.B_NATION, MNI.CITIZEN_OF, "
+    "MNI.UNIQUEKEY FROM MNI");
 const QString StartCondition = QStringLiteral(
     " AND ISNULL(M1.LNAME, '') >= %1 AND ISNULL(M1.FNAME, '') >= %2 AND ISNULL(M1.MNAME, '') >= %3");
 
@@ -26,13 +26,10 @@ const QString SelectLogData =
     QStringLiteral("SELECT LNAME, FNAME, MNAME, TITLE, RACE, SEX, DOB FROM MNI WHERE ECSOID = :ECSOID");
 const QString NotFoundText = QStringLiteral("%1 not found in MNI");
 const QString InsertMniLog = QStringLiteral(
-    "INSERT INTO MNI_LOG(MNINO, OLD_MNINO, USERNAME, DATE, TIME, LNAME,   FNAME, MNAME, TITLE, DOB, RACE, "
-    "SEX, "
-    "LOG_ACTION, UNIQUEKEY) SELECT :MniNo, :OldMniNo, :UserName,   DATEADD(dd, DATEDIFF(dd, 0, GETDATE()), "
-    "0),   "
-    "GETDATE() - DATEADD(dd, DATEDIFF(dd, 0, GETDATE()), 0),   :LName, :FName, :MName, :Title, :DOB, :Race, "
-    ":Sex, "
-    ":LogAction, :UniqueKey");
+    "INSERT INTO MNI_LOG(MNINO, OLD_MNINO, USERNAME, DATE, TIME, LNAME,   FNAME, MNAME, "
+    "TITLE, DOB, RACE, SEX, LOG_ACTION, UNIQUEKEY) SELECT :MniNo, :OldMniNo, :UserName,   "
+    "DATEADD(dd, DATEDIFF(dd, 0, GETDATE()), 0),   GETDATE() - DATEADD(dd, DATEDIFF(dd, 0, "
+    "GETDATE()), 0),   :LName, :FName, :MName, :Title, :DOB, :Race, :Sex, :LogAction, :UniqueKey");
 const QString MergedRecordAction = QStringLiteral("Merged Record");
 
 const QString BiometricsGroup = QStringLiteral("Biometrics");
@@ -62,25 +59,26 @@ int Threshold(const TSharedSettingReader& readSetting, const QString& id, const 
 const QString& TMniMerge::DuplicatesSelect() {
     static const QString text = QStringLiteral(
         "SELECT DISTINCT ISNULL(M1.ECSOID, '') AS ECSOID, ISNULL(M1.LNAME, '') AS LNAME, "
-        "ISNULL(M1.FNAME, '') AS FNAME, ISNULL(M1.MNAME, '') AS MNAME, ISNULL(M1.RACE, '') AS RACE, "
-        "ISNULL(M1.SEX, '') AS SEX, M1.DOB, M1.APPROX_AGE, M1.HAIR, M1.HEIGHT, M1.EYES, M1.[WEIGHT], M1.SSN, "
-        "M1.B_COUNTY, M1.FBI, M1.IDNO, M1.IDSTATE, M1.OCA, M1.CREATED\r\n"
+        "ISNULL(M1.FNAME, '') AS FNAME, ISNULL(M1.MNAME, '') AS MNAME, ISNULL(M1.RACE, '') "
+        "AS RACE, ISNULL(M1.SEX, '') AS SEX, M1.DOB, M1.APPROX_AGE, M1.HAIR, M1.HEIGHT, "
+        "M1.EYES, M1.[WEIGHT], M1.SSN, M1.B_COUNTY, M1.FBI, M1.IDNO, M1.IDSTATE, M1.OCA, M1.CREATED\r\n"
         "FROM MNI M1 (READUNCOMMITTED) INNER JOIN MNI M2 (READUNCOMMITTED)\r\n"
-        "ON M2.UNIQUEKEY <> M1.UNIQUEKEY AND ISNULL(M1.LNAME, '') = ISNULL(M2.LNAME, '') "
-        "AND ISNULL(M1.FNAME, '') = ISNULL(M2.FNAME, '') AND ISNULL(M1.MNAME, '') = ISNULL(M2.MNAME, '') "
-        "AND ISNULL(M1.RACE, '') = ISNULL(M2.RACE, '') AND ISNULL(M1.SEX, '') = ISNULL(M2.SEX, '') "
-        "AND ISNULL(M1.DOB, 0) = ISNULL(M2.DOB, 0) AND NOT (M1.DOB IS NULL)\r\n"
-        "WHERE ISNULL(M1.LNAME, '') <> '' AND ISNULL(M1.FNAME, '') <> '' AND ISNULL(M1.SEX, '') <> '' "
-        "AND ISNULL(M1.RACE, '') <> '' AND ISNULL(M1.DOB, 0) <> 0");
+        "ON M2.UNIQUEKEY <> M1.UNIQUEKEY AND ISNULL(M1.LNAME, '') = ISNULL(M2.LNAME, '') AND "
+        "ISNULL(M1.FNAME, '') = ISNULL(M2.FNAME, '') AND ISNULL(M1.MNAME, '') = "
+        "ISNULL(M2.MNAME, '') AND ISNULL(M1.RACE, '') = ISNULL(M2.RACE, '') AND "
+        "ISNULL(M1.SEX, '') = ISNULL(M2.SEX, '') AND ISNULL(M1.DOB, 0) = ISNULL(M2.DOB, 0) "
+        "AND NOT (M1.DOB IS NULL)\r\n"
+        "WHERE ISNULL(M1.LNAME, '') <> '' AND ISNULL(M1.FNAME, '') <> '' AND ISNULL(M1.SEX, "
+        "'') <> '' AND ISNULL(M1.RACE, '') <> '' AND ISNULL(M1.DOB, 0) <> 0");
     return text;
 }
 
 // Within a group the oldest person comes first, and so survives an automatic merge.
 const QString& TMniMerge::DuplicatesOrder() {
     static const QString text = QStringLiteral(
-        "ORDER BY \r\nIsNull(M1.LNAME, ''), IsNull(M1.FNAME, ''), IsNull(M1.MNAME, ''), M1.DOB, "
-        "IsNull(M1.SEX, ''), "
-        "IsNull(M1.RACE, ''), M1.CREATED");
+        "ORDER BY \r\n"
+        "IsNull(M1.LNAME, ''), IsNull(M1.FNAME, ''), IsNull(M1.MNAME, ''), M1.DOB, "
+        "IsNull(M1.SEX, ''), IsNull(M1.RACE, ''), M1.CREATED");
     return text;
 }
 

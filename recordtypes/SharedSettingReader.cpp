@@ -5,8 +5,8 @@
 
 namespace {
 const QString SelectSetting = QStringLiteral(
-    "Select [VariableGroup], [VariableId], [VariableValue], [UNIQUEKEY] from SharedINI where VariableGroup = "
-    ":VariableGroup and VariableId = :VariableId");
+    "Select [VariableGroup], [VariableId], [VariableValue], [UNIQUEKEY] from SharedINI where "
+    "VariableGroup = :VariableGroup and VariableId = :VariableId");
 }  // namespace
 
 TSharedSettingReader SharedIniReader(TQvCustomConfigInfo& config) {

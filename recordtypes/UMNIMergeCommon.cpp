@@ -8,49 +8,57 @@
 #include "recordtypes/MasterKeys.h"
 #include "recordtypes/ReadOnlyQuery.h"
 
+#include <array>
+
 namespace {
 
 const QString DeleteCurrentIdsOfHeldTypes = QStringLiteral(
-    "DELETE FROM MNI_CURRENT_ID WHERE MNINO = :OldMniNo AND TypeFKey IN (SELECT DISTINCT TypeFKey FROM "
-    "MNI_CURRENT_ID WHERE MNINO = :NewMniNo)");
+    "DELETE FROM MNI_CURRENT_ID WHERE MNINO = :OldMniNo AND TypeFKey IN (SELECT DISTINCT "
+    "TypeFKey FROM MNI_CURRENT_ID WHERE MNINO = :NewMniNo)");
 const QString MoveCurrentIds =
     QStringLiteral("UPDATE MNI_CURRENT_ID SET MNINO = :NewMniNo WHERE MNINO = :OldMniNo");
 
 const QString SelectUniqueKey = QStringLiteral("SELECT UniqueKey FROM MNI WHERE MNINo = :MNINo");
 
 const QString InsertWitness = QStringLiteral(
-    "INSERT INTO MNI_ID(UniqueKey, MNINo, TypeFKey, ID, CreatedDateTime, Comment) VALUES(%1, %2, %3, %4, %5, "
-    "%6)");
+    "INSERT INTO MNI_ID(UniqueKey, MNINo, TypeFKey, ID, CreatedDateTime, Comment) VALUES(%1, "
+    "%2, %3, %4, %5, %6)");
 const QString WitnessComment = QStringLiteral("Merged: %1 -> %2");
 
 const QString SelectPerson = QStringLiteral(
-    "SELECT MNINO, FNAME, MNAME, LNAME, TITLE, SSN, DOB, IDNO, IDSTATE, IDTYPE FROM MNI WHERE MNINO = %1");
+    "SELECT MNINO, FNAME, MNAME, LNAME, TITLE, SSN, DOB, IDNO, IDSTATE, IDTYPE FROM MNI "
+    "WHERE MNINO = %1");
 const QString SelectAliases = QStringLiteral(
-    "SELECT ECSOID, FNAME, MNAME, LNAME, TITLE, SSN, DOB, IDNO, IDSTATE, IDTYPE FROM MNI_AKA WHERE ECSOID = "
-    "%1");
+    "SELECT ECSOID, FNAME, MNAME, LNAME, TITLE, SSN, DOB, IDNO, IDSTATE, IDTYPE FROM MNI_AKA "
+    "WHERE ECSOID = %1");
 const QString InsertAlias = QStringLiteral(
-    "INSERT INTO MNI_AKA(ECSOID, FNAME, MNAME, LNAME, TITLE, SSN, DOB, IDNO, IDSTATE, IDTYPE, UNIQUEKEY) "
-    "VALUES(%1)");
+    "INSERT INTO MNI_AKA(ECSOID, FNAME, MNAME, LNAME, TITLE, SSN, DOB, IDNO, IDSTATE, "
+    "IDTYPE, UNIQUEKEY) VALUES(%1)");
 // The identity's columns in the person and alias queries: all but the first.
 constexpr int IdentityColumn = 1;
 constexpr int MiddleName = 1;  // in TPersonIdentity
 
-// Current first; then a period that began and has ended before it began (2), one that spans
-// now (1), the rest (0); verified first; newest first; then by key.
+// Current first; then a period that began and ended before it began (2), one that spans now
+// (1), the rest (0); verified first; newest first; then by key.
 const QString SelectBestAddress = QStringLiteral(
-    "SELECT UniqueKey FROM MNI_ADD WHERE ECSOID = :MNINo ORDER BY CurrentAdd DESC,          CASE WHEN [From] "
-    "< "
-    "GetDate() AND [To] > GetDate() THEN 1               WHEN [From] < GetDate() AND [To] < [From] THEN 2    "
-    " "
-    "          ELSE 0 END DESC,         VerifyAdd DESC, [DATE] DESC, UniqueKey");
+    "SELECT UniqueKey FROM MNI_ADD WHERE ECSOID = :MNINo ORDER BY CurrentAdd DESC,          "
+    "CASE WHEN [From] < GetDate() AND [To] > GetDate() THEN 1               WHEN [From] < "
+    "GetDate() AND [To] < [From] THEN 2               ELSE 0 END DESC,         VerifyAdd "
+    "DESC, [DATE] DESC, UniqueKey");
 const QString SelectPhoneTypes =
     QStringLiteral("SELECT DISTINCT PhoneType FROM MNI_PHONE WHERE MNINo = :MNINo");
+// As addresses, with the primary number first and no verification.
 const QString SelectBestPhone = QStringLiteral(
-    "SELECT UniqueKey FROM MNI_PHONE WHERE MNINo = :MNINo AND PhoneType = :PhoneType ORDER BY PrimaryNumber "
-    "DESC,          CASE WHEN [From] < GetDate() AND [To] > GetDate() THEN 1               WHEN [From] < "
-    "GetDate() AND [To] < [From] THEN 2               ELSE 0          END DESC, [DATE] DESC, UniqueKey");
+    "SELECT UniqueKey FROM MNI_PHONE WHERE MNINo = :MNINo AND PhoneType = :PhoneType ORDER "
+    "BY PrimaryNumber DESC,          CASE WHEN [From] < GetDate() AND [To] > GetDate() THEN "
+    "1               WHEN [From] < GetDate() AND [To] < [From] THEN 2               ELSE 0   "
+    "       END DESC, [DATE] DESC, UniqueKey");
 const QString SetAddressCurrent = QStringLiteral("spqv_SetAddressCurrent");
 const QString SetPhoneCurrent = QStringLiteral("spqv_SetPhoneCurrent");
+
+// The identity of a person or alias row as texts: FNAME, MNAME, LNAME, TITLE, SSN, DOB, IDNO,
+// IDSTATE, IDTYPE.
+using TPersonIdentity = std::array<QString, 9>;
 
 // A value as an SQL literal: a quoted text, a date as an ISO 8601 literal, NULL when missing.
 QString Literal(const TField& field) {
@@ -80,8 +88,9 @@ bool InitialOf(const QString& initial, const QString& name) {
     return initial.size() == 1 && name.size() > 1 && name.front() == initial.front();
 }
 
-}  // namespace
-
+// Whether a duplicate's identity a differs from b (none: no such row). A column differs when
+// a's text is not empty and b's is another; a middle initial does not differ from a full
+// middle name that begins with it (the other way round it does).
 bool IdentityDiffers(const TPersonIdentity& a, const std::optional<TPersonIdentity>& b) {
     if (!b)
         return true;
@@ -96,6 +105,8 @@ bool IdentityDiffers(const TPersonIdentity& a, const std::optional<TPersonIdenti
     }
     return false;
 }
+
+}  // namespace
 
 void TMniSupportingRows::MergeCurrentIds(const QString& dup, const QString& main) {
     const TRecordLocks locks(FConnection, QStringLiteral("MNI_CURRENT_ID"),

@@ -9,20 +9,10 @@
 #include "data/QvSQLDatabase.h"
 #include "merge/MergeErrors.h"
 
-#include <array>
 #include <optional>
 
 // The identifier type of the witness row: a person number merged away.
 inline const QString WitnessIdType = QStringLiteral("0PsdwXDejCr8x{pdzljnVa");
-
-// The identity of a person or alias row as texts: FNAME, MNAME, LNAME, TITLE, SSN, DOB, IDNO,
-// IDSTATE, IDTYPE.
-using TPersonIdentity = std::array<QString, 9>;
-
-// Whether a duplicate's identity a differs from b (none: no such row). A column differs when
-// a's text is not empty and b's is another; a middle initial does not differ from a full
-// middle name that begins with it (the other way round it does).
-bool IdentityDiffers(const TPersonIdentity& a, const std::optional<TPersonIdentity>& b);
 
 // The six operations, each on the connection given (the merge connection).
 class TMniSupportingRows {

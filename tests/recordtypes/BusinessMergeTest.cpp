@@ -37,9 +37,9 @@ TEST(BusinessMergeTest, MergesAPlantedGroupWithItsReferencesAndLinks) {
     for (const auto& [links, master, column] : {std::tuple{"VehicleBusiness", "Vehicle", "VehicleKey"},
                                                 std::tuple{"VesselBusiness", "Vessel", "VesselKey"}}) {
         const QStringList targets = site.Column(
-            Vaz, QStringLiteral(
-                     "SELECT UniqueKey FROM MasterIndexes.%1 WHERE UniqueKey IN (SELECT MIN(UniqueKey) FROM "
-                     "MasterIndexes.%1 UNION SELECT MAX(UniqueKey) FROM MasterIndexes.%1) ORDER BY UniqueKey")
+            Vaz, QStringLiteral("SELECT UniqueKey FROM MasterIndexes.%1 WHERE UniqueKey IN (SELECT "
+                                "MIN(UniqueKey) FROM MasterIndexes.%1 UNION SELECT MAX(UniqueKey) FROM "
+                                "MasterIndexes.%1) ORDER BY UniqueKey")
                      .arg(QLatin1String(master)));
         site.Exec(
             Vaz,
@@ -60,13 +60,11 @@ TEST(BusinessMergeTest, MergesAPlantedGroupWithItsReferencesAndLinks) {
     // The duplicate's link that the main business lacked moved; the other went.
     for (const char* links : {"VehicleBusiness", "VesselBusiness"}) {
         SCOPED_TRACE(links);
-        EXPECT_EQ(
-            site.Rows(Vaz, QStringLiteral(
-                               "SELECT BusinessKey, UniqueKey FROM MasterIndexes.%1 WHERE UniqueKey LIKE "
-                               "'%1-%' ORDER BY UniqueKey")
-                               .arg(QLatin1String(links))),
-            std::vector<QStringList>(
-                {{mainKey, QLatin1String(links) + "-1"}, {mainKey, QLatin1String(links) + "-3"}}));
+        EXPECT_EQ(site.Rows(Vaz, QStringLiteral("SELECT BusinessKey, UniqueKey FROM MasterIndexes.%1 WHERE "
+                                                "UniqueKey LIKE '%1-%' ORDER BY UniqueKey")
+                                     .arg(QLatin1String(links))),
+                  std::vector<QStringList>(
+                      {{mainKey, QLatin1String(links) + "-1"}, {mainKey, QLatin1String(links) + "-3"}}));
     }
     for (const QString& dup : dups) {
         SCOPED_TRACE(dup.toStdString());

@@ -102,9 +102,8 @@ TEST(PersonMergeTest, MergesAPlantedGroupWithEverythingThatHangsOnAPerson) {
                                           "OLD_MNINO = '%2'")
                                .arg(Today(), dup[0])),
             std::vector<QStringList>({{main, "ADMIN", dup[1], dup[2], dup[3], "Merged Record", "today"}}));
-        EXPECT_EQ(site.Rows(Mni, QStringLiteral(
-                                     "SELECT MNINo, Comment FROM MNI_ID WHERE TypeFKey = '%1' AND ID = '%2' "
-                                     "AND CreatedDateTime > %3")
+        EXPECT_EQ(site.Rows(Mni, QStringLiteral("SELECT MNINo, Comment FROM MNI_ID WHERE TypeFKey = "
+                                                "'%1' AND ID = '%2' AND CreatedDateTime > %3")
                                      .arg(WitnessIdType, dup[0], Today())),
                   std::vector<QStringList>({{main, QStringLiteral("Merged: %1 -> %2").arg(dup[0], main)}}));
         const auto log =
@@ -135,9 +134,8 @@ TEST(PersonMergeTest, MergesAPlantedGroupWithEverythingThatHangsOnAPerson) {
     // Ten captions per duplicate with the modules inside its find/replace, then three.
     const QStringList modules = site.Column(
         QStringLiteral("Cfg"),
-        QStringLiteral(
-            "SELECT DISTINCT DatabaseName FROM CfgMergeFields WHERE MergeType = 'MNI' AND Include = 1 "
-            "ORDER BY DatabaseName"));
+        QStringLiteral("SELECT DISTINCT DatabaseName FROM CfgMergeFields WHERE MergeType = 'MNI' AND "
+                       "Include = 1 ORDER BY DatabaseName"));
     QStringList expected;
     for (int i = 0; i < dups.size(); ++i) {
         expected << "Caching log data"
@@ -181,9 +179,9 @@ QStringList SetBiometrics(const TRecordSite& site, const QString& person,
         keys.append(NewUniqueKey());
         site.Exec(
             Mni,
-            QStringLiteral(
-                "INSERT INTO MNIBiometrics (MNINO, BiometricType, BiometricSubType, MinutiaeString, "
-                "Quality, CreationDate, UniqueKey) VALUES ('%1', '%2', %3, '%4', 90, %5, '%6')")
+            QStringLiteral("INSERT INTO MNIBiometrics (MNINO, BiometricType, BiometricSubType, "
+                           "MinutiaeString, Quality, CreationDate, UniqueKey) VALUES ('%1', '%2', %3, "
+                           "'%4', 90, %5, '%6')")
                 .arg(person, record.Type)
                 .arg(record.SubType)
                 .arg(record.Minutiae,
@@ -365,12 +363,10 @@ TEST(PersonMergeTest, ABiometricThresholdThatIsNoNumberStopsTheMerge) {
 // Makes both persons the same person but for the given middle names and social security numbers.
 void SetIdentities(const TRecordSite& site, const QString& person, const QString& middleName,
                    const QString& ssn) {
-    site.Exec(Mni,
-              QStringLiteral(
-                  "UPDATE MNI SET LNAME = 'TESTER', FNAME = 'PAT', MNAME = '%1', TITLE = NULL, SSN = '%2', "
-                  "DOB = '1980-05-17T00:00:00.000', IDNO = NULL, IDSTATE = NULL, IDTYPE = NULL WHERE "
-                  "ECSOID = '%3'")
-                  .arg(middleName, ssn, person));
+    site.Exec(Mni, QStringLiteral("UPDATE MNI SET LNAME = 'TESTER', FNAME = 'PAT', MNAME = '%1', TITLE = "
+                                  "NULL, SSN = '%2', DOB = '1980-05-17T00:00:00.000', IDNO = NULL, IDSTATE = "
+                                  "NULL, IDTYPE = NULL WHERE ECSOID = '%3'")
+                       .arg(middleName, ssn, person));
     site.Exec(Mni, QStringLiteral("DELETE FROM MNI_AKA WHERE ECSOID = '%1'").arg(person));
 }
 
@@ -425,28 +421,25 @@ TEST(PersonMergeTest, TheBestAddressAndPhoneOfEachTypeBecomeCurrent) {
     const auto day = [](int days) { return SqlDateTimeLiteral(QDateTime::currentDateTime().addDays(days)); };
     const auto address = [&](const QString& person, const char* key, int current, int from, int to,
                              int verified) {
-        site.Exec(Mni,
-                  QStringLiteral(
-                      "INSERT INTO MNI_ADD (ECSOID, STREET, CurrentAdd, VerifyAdd, [From], [To], [DATE], "
-                      "UniqueKey) VALUES ('%1', 'MAIN ST', %2, %3, %4, %5, %6, '%7')")
-                      .arg(person)
-                      .arg(current)
-                      .arg(verified)
-                      .arg(day(from), day(to), day(-1), QLatin1String(key)));
+        site.Exec(
+            Mni, QStringLiteral("INSERT INTO MNI_ADD (ECSOID, STREET, CurrentAdd, VerifyAdd, [From], "
+                                "[To], [DATE], UniqueKey) VALUES ('%1', 'MAIN ST', %2, %3, %4, %5, %6, '%7')")
+                     .arg(person)
+                     .arg(current)
+                     .arg(verified)
+                     .arg(day(from), day(to), day(-1), QLatin1String(key)));
     };
     // Both current: the one whose period ended before it began ranks before the one spanning now.
     address(main, "ADDR-SPANS-NOW", 1, -400, 400, 1);
     address(dup, "ADDR-ENDS-BEFORE-START", 1, -100, -200, 0);
     address(dup, "ADDR-NOT-CURRENT", 0, -50, 50, 1);
     const auto phone = [&](const QString& person, const char* key, int type, int primary, int recorded) {
-        site.Exec(Mni,
-                  QStringLiteral(
-                      "INSERT INTO MNI_PHONE (MNINo, PhoneType, PHONE, PrimaryNumber, [DATE], UniqueKey) "
-                      "VALUES ('%1', %2, '(904)555-0101', %3, %4, '%5')")
-                      .arg(person)
-                      .arg(type)
-                      .arg(primary)
-                      .arg(day(recorded), QLatin1String(key)));
+        site.Exec(Mni, QStringLiteral("INSERT INTO MNI_PHONE (MNINo, PhoneType, PHONE, PrimaryNumber, "
+                                      "[DATE], UniqueKey) VALUES ('%1', %2, '(904)555-0101', %3, %4, '%5')")
+                           .arg(person)
+                           .arg(type)
+                           .arg(primary)
+                           .arg(day(recorded), QLatin1String(key)));
     };
     phone(main, "HOME-OLDER", 1, 1, -300);
     phone(dup, "HOME-NEWER", 1, 1, -3);
@@ -461,9 +454,8 @@ TEST(PersonMergeTest, TheBestAddressAndPhoneOfEachTypeBecomeCurrent) {
             Mni,
             QStringLiteral("SELECT UniqueKey FROM MNI_ADD WHERE ECSOID = '%1' AND CurrentAdd = 1").arg(main)),
         QStringList{"ADDR-ENDS-BEFORE-START"});
-    EXPECT_EQ(site.Column(Mni, QStringLiteral(
-                                   "SELECT UniqueKey FROM MNI_PHONE WHERE MNINo = '%1' AND PrimaryNumber = 1 "
-                                   "ORDER BY PhoneType")
+    EXPECT_EQ(site.Column(Mni, QStringLiteral("SELECT UniqueKey FROM MNI_PHONE WHERE MNINo = '%1' AND "
+                                              "PrimaryNumber = 1 ORDER BY PhoneType")
                                    .arg(main)),
               QStringList({"HOME-NEWER", "CELL-ONLY"}));
 }
@@ -475,11 +467,9 @@ TEST(PersonMergeTest, CurrentIdentifiersAndLinksMoveOnlyWhereTheMainPersonHasNon
     const QString sid = site.Value(Mni, "SELECT UniqueKey FROM CFG_MNI_ID_TYPE WHERE Code = 'SID'");
     for (const QString& person : {main, dup})
         site.Exec(Mni, QStringLiteral("DELETE FROM MNI_CURRENT_ID WHERE MNINO = '%1'").arg(person));
-    site.Exec(Mni,
-              QStringLiteral(
-                  "INSERT INTO MNI_CURRENT_ID (MNINO, TypeFKey, UniqueKey) VALUES ('%1', '%2', 'MAIN-DL'), "
-                  "('%3', '%2', 'DUP-DL'), ('%3', '%4', 'DUP-SID')")
-                  .arg(main, dl, dup, sid));
+    site.Exec(Mni, QStringLiteral("INSERT INTO MNI_CURRENT_ID (MNINO, TypeFKey, UniqueKey) VALUES ('%1', "
+                                  "'%2', 'MAIN-DL'), ('%3', '%2', 'DUP-DL'), ('%3', '%4', 'DUP-SID')")
+                       .arg(main, dl, dup, sid));
 
     const QString mainKey =
         site.Value(Mni, QStringLiteral("SELECT UNIQUEKEY FROM MNI WHERE ECSOID = '%1'").arg(main));
@@ -507,10 +497,9 @@ TEST(PersonMergeTest, CurrentIdentifiersAndLinksMoveOnlyWhereTheMainPersonHasNon
     EXPECT_EQ(MergeSelection(*merge, {main, dup}), QString());
 
     EXPECT_EQ(
-        site.Column(Mni,
-                    QStringLiteral(
-                        "SELECT UniqueKey FROM MNI_CURRENT_ID WHERE MNINO IN ('%1', '%2') ORDER BY UniqueKey")
-                        .arg(main, dup)),
+        site.Column(Mni, QStringLiteral("SELECT UniqueKey FROM MNI_CURRENT_ID WHERE MNINO IN ('%1', '%2') "
+                                        "ORDER BY UniqueKey")
+                             .arg(main, dup)),
         QStringList({"DUP-SID", "MAIN-DL"}));
     for (const char* links : {"VehiclePerson", "VesselPerson"}) {
         SCOPED_TRACE(links);
@@ -541,12 +530,11 @@ TEST(PersonMergeTest, PlaceholdersOfTheMainPersonTakeTheDuplicatesValues) {
         const TRecordSite site;
         const auto [main, dup] = PlantedPair(site);
         for (const auto& [person, body] : {std::pair{main, test.Main}, std::pair{dup, test.Dup}})
-            site.Exec(
-                Mni,
-                QStringLiteral(
-                    "UPDATE MNI SET [WEIGHT] = %1, HEIGHT = %2, DOB = '%3T00:00:00.000' WHERE ECSOID = '%4'")
-                    .arg(QLatin1String(body.Weight), QuotedStr(QString::fromUtf8(body.Height)),
-                         QLatin1String(body.Dob), person));
+            site.Exec(Mni,
+                      QStringLiteral("UPDATE MNI SET [WEIGHT] = %1, HEIGHT = %2, DOB = '%3T00:00:00.000' "
+                                     "WHERE ECSOID = '%4'")
+                          .arg(QLatin1String(body.Weight), QuotedStr(QString::fromUtf8(body.Height)),
+                               QLatin1String(body.Dob), person));
         TMergeReport report;
         const auto merge = NewMerge<TMniMerge>(site, report);
 

@@ -56,46 +56,39 @@ TEST(VehicleMergeTest, MergesAPlantedGroupAndReKeysItsDetails) {
     }
     // Colours, features, persons and businesses: the main vehicle's own stay; a duplicate's
     // of something the main one lacks moves, the others stay with the duplicate.
-    site.Exec(
-        Vaz, QStringLiteral(
-                 "INSERT INTO MasterIndexes.VehicleColor (VehicleKey, BodyLocation, Color, UniqueKey) VALUES "
-                 "('%1', 'BODY', 'RED', 'C1'), ('%2', 'BODY', 'BLU', 'C2'), ('%2', 'ROOF', 'WHI', 'C3')")
-                 .arg(p, d1));
-    site.Exec(Vaz, QStringLiteral(
-                       "INSERT INTO MasterIndexes.VehicleFeature (VehicleKey, Feature, UniqueKey) VALUES "
-                       "('%1', 'SUNROOF', 'F1'), ('%2', 'SUNROOF', 'F2'), ('%2', 'SPOILER', 'F3')")
-                       .arg(p, d2));
-    site.Exec(Vaz, QStringLiteral(
-                       "INSERT INTO MasterIndexes.VehiclePerson (VehicleKey, PersonKey, UniqueKey) VALUES "
-                       "('%1', 'PERSON-A', 'P1'), ('%2', 'PERSON-A', 'P2'), ('%2', 'PERSON-B', 'P3')")
+    site.Exec(Vaz, QStringLiteral("INSERT INTO MasterIndexes.VehicleColor (VehicleKey, BodyLocation, Color, "
+                                  "UniqueKey) VALUES ('%1', 'BODY', 'RED', 'C1'), ('%2', 'BODY', 'BLU', "
+                                  "'C2'), ('%2', 'ROOF', 'WHI', 'C3')")
                        .arg(p, d1));
-    site.Exec(Vaz,
-              QStringLiteral(
-                  "INSERT INTO MasterIndexes.VehicleBusiness (VehicleKey, BusinessKey, UniqueKey) VALUES "
-                  "('%1', 'BUSINESS-A', 'B1'), ('%2', 'BUSINESS-A', 'B2'), ('%2', 'BUSINESS-B', 'B3')")
-                  .arg(p, d2));
+    site.Exec(Vaz, QStringLiteral("INSERT INTO MasterIndexes.VehicleFeature (VehicleKey, Feature, "
+                                  "UniqueKey) VALUES ('%1', 'SUNROOF', 'F1'), ('%2', 'SUNROOF', 'F2'), "
+                                  "('%2', 'SPOILER', 'F3')")
+                       .arg(p, d2));
+    site.Exec(Vaz, QStringLiteral("INSERT INTO MasterIndexes.VehiclePerson (VehicleKey, PersonKey, "
+                                  "UniqueKey) VALUES ('%1', 'PERSON-A', 'P1'), ('%2', 'PERSON-A', "
+                                  "'P2'), ('%2', 'PERSON-B', 'P3')")
+                       .arg(p, d1));
+    site.Exec(Vaz, QStringLiteral("INSERT INTO MasterIndexes.VehicleBusiness (VehicleKey, BusinessKey, "
+                                  "UniqueKey) VALUES ('%1', 'BUSINESS-A', 'B1'), ('%2', 'BUSINESS-A', 'B2'), "
+                                  "('%2', 'BUSINESS-B', 'B3')")
+                       .arg(p, d2));
     // Every odometer reading, picture and trailer moves.
-    site.Exec(
-        Vaz,
-        QStringLiteral(
-            "INSERT INTO MasterIndexes.VehicleOdometer (VehicleKey, Reading, UniqueKey) VALUES ('%1', 100, "
-            "'O1'), ('%2', 200, 'O2'), ('%3', 300, 'O3')")
-            .arg(p, d1, d2));
+    site.Exec(Vaz,
+              QStringLiteral("INSERT INTO MasterIndexes.VehicleOdometer (VehicleKey, Reading, UniqueKey) "
+                             "VALUES ('%1', 100, 'O1'), ('%2', 200, 'O2'), ('%3', 300, 'O3')")
+                  .arg(p, d1, d2));
     site.Exec(Vaz, QStringLiteral("INSERT INTO MasterIndexes.VehiclePicture (VehicleKey, Caption, UniqueKey) "
                                   "VALUES ('%1', 'front', "
                                   "'V1'), ('%2', 'back', 'V2')")
                        .arg(d1, d2));
-    site.Exec(
-        Vaz, QStringLiteral(
-                 "INSERT INTO MasterIndexes.VehicleTrailer (VehicleKey, TrailerTag, UniqueKey) VALUES ('%1', "
-                 "'TR1', 'T1')")
-                 .arg(d2));
+    site.Exec(Vaz, QStringLiteral("INSERT INTO MasterIndexes.VehicleTrailer (VehicleKey, TrailerTag, "
+                                  "UniqueKey) VALUES ('%1', 'TR1', 'T1')")
+                       .arg(d2));
     // The first duplicate hands the main vehicle its commercial data; the second fills what is missing.
-    site.Exec(Vaz,
-              QStringLiteral(
-                  "INSERT INTO MasterIndexes.VehicleCommercial (CarrierName, USDOTNumber, GVWR, UniqueKey) "
-                  "VALUES ('ACME HAULING', NULL, 26000, '%1'), ('OTHER CARRIER', '1234567', 33000, '%2')")
-                  .arg(d1, d2));
+    site.Exec(Vaz, QStringLiteral("INSERT INTO MasterIndexes.VehicleCommercial (CarrierName, USDOTNumber, "
+                                  "GVWR, UniqueKey) VALUES ('ACME HAULING', NULL, 26000, '%1'), ('OTHER "
+                                  "CARRIER', '1234567', 33000, '%2')")
+                       .arg(d1, d2));
     TMergeReport report;
     const auto merge = NewMerge<TVehicleMerge>(site, report);
 
@@ -117,14 +110,12 @@ TEST(VehicleMergeTest, MergesAPlantedGroupAndReKeysItsDetails) {
               Sorted({p + ": 100", p + ": 200", p + ": 300"}));
     EXPECT_EQ(Details(site, "VehiclePicture", "Caption", keys), Sorted({p + ": back", p + ": front"}));
     EXPECT_EQ(Details(site, "VehicleTrailer", "TrailerTag", keys), Sorted({p + ": TR1"}));
-    EXPECT_EQ(
-        site.Rows(Vaz,
-                  QStringLiteral(
-                      "SELECT UniqueKey, CarrierName, USDOTNumber, GVWR FROM MasterIndexes.VehicleCommercial "
-                      "WHERE UniqueKey IN %1 ORDER BY CarrierName")
-                      .arg(ListOf(keys))),
-        std::vector<QStringList>(
-            {{p, "ACME HAULING", "1234567", "26000"}, {d2, "OTHER CARRIER", "1234567", "33000"}}));
+    EXPECT_EQ(site.Rows(Vaz, QStringLiteral(
+                                 "SELECT UniqueKey, CarrierName, USDOTNumber, GVWR FROM "
+                                 "MasterIndexes.VehicleCommercial WHERE UniqueKey IN %1 ORDER BY CarrierName")
+                                 .arg(ListOf(keys))),
+              std::vector<QStringList>(
+                  {{p, "ACME HAULING", "1234567", "26000"}, {d2, "OTHER CARRIER", "1234567", "33000"}}));
     EXPECT_EQ(
         site.Column(
             Vaz, QStringLiteral("SELECT COUNT(*) FROM ZudAruvuLog WHERE ErrCode = 0 AND ReportNo = '%1' AND "

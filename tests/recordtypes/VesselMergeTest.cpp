@@ -52,21 +52,16 @@ TEST(VesselMergeTest, MergesAPlantedGroupWithItsEnginesAndLinks) {
     for (const char* table : {"VesselEngine", "VesselPerson", "VesselBusiness"})
         site.Exec(Vaz, QStringLiteral("DELETE FROM MasterIndexes.%1 WHERE VesselKey IN ('%2', '%3')")
                            .arg(QLatin1String(table), p, d));
-    site.Exec(Vaz,
-              QStringLiteral(
-                  "INSERT INTO MasterIndexes.VesselEngine (VesselKey, EngineMake, UniqueKey) VALUES ('%1', "
-                  "'MERCURY', 'E1'), ('%2', 'YAMAHA', 'E2')")
-                  .arg(p, d));
-    site.Exec(Vaz,
-              QStringLiteral(
-                  "INSERT INTO MasterIndexes.VesselPerson (VesselKey, PersonKey, UniqueKey) VALUES ('%1', "
-                  "'PERSON-A', 'P1'), ('%2', 'PERSON-A', 'P2'), ('%2', 'PERSON-B', 'P3')")
-                  .arg(p, d));
-    site.Exec(
-        Vaz, QStringLiteral(
-                 "INSERT INTO MasterIndexes.VesselBusiness (VesselKey, BusinessKey, UniqueKey) VALUES ('%1', "
-                 "'BUSINESS-A', 'B1')")
-                 .arg(d));
+    site.Exec(Vaz, QStringLiteral("INSERT INTO MasterIndexes.VesselEngine (VesselKey, EngineMake, UniqueKey) "
+                                  "VALUES ('%1', 'MERCURY', 'E1'), ('%2', 'YAMAHA', 'E2')")
+                       .arg(p, d));
+    site.Exec(Vaz, QStringLiteral(
+                       "INSERT INTO MasterIndexes.VesselPerson (VesselKey, PersonKey, UniqueKey) "
+                       "VALUES ('%1', 'PERSON-A', 'P1'), ('%2', 'PERSON-A', 'P2'), ('%2', 'PERSON-B', 'P3')")
+                       .arg(p, d));
+    site.Exec(Vaz, QStringLiteral("INSERT INTO MasterIndexes.VesselBusiness (VesselKey, BusinessKey, "
+                                  "UniqueKey) VALUES ('%1', 'BUSINESS-A', 'B1')")
+                       .arg(d));
     TMergeReport report;
     const auto merge = NewMerge<TVesselMerge>(site, report);
 
@@ -90,11 +85,9 @@ TEST(VesselMergeTest, AFailingDuplicateLeavesNothingOfItselfBehindAndTheEarlierO
     const TReferences secondReferences(site, Mhi, {second});
     ASSERT_GT(secondReferences.Count(), 0);
     const QString p = KeyOf(site, main), d1 = KeyOf(site, first), d2 = KeyOf(site, second);
-    site.Exec(Vaz,
-              QStringLiteral(
-                  "INSERT INTO MasterIndexes.VesselEngine (VesselKey, EngineMake, UniqueKey) VALUES ('%1', "
-                  "'YAMAHA', 'E1'), ('%2', 'EVINRUDE', 'E2')")
-                  .arg(d1, d2));
+    site.Exec(Vaz, QStringLiteral("INSERT INTO MasterIndexes.VesselEngine (VesselKey, EngineMake, UniqueKey) "
+                                  "VALUES ('%1', 'YAMAHA', 'E1'), ('%2', 'EVINRUDE', 'E2')")
+                       .arg(d1, d2));
     const QStringList secondRows = VesselRows(site, {d2});
     // The database refuses to move the second duplicate's engines.
     site.RunSqlite(
