@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -21,20 +20,6 @@ namespace {
 using TClock = std::chrono::steady_clock;
 
 constexpr int Pairs = 2000;
-
-TMinutiae Turned(const TMinutiae& points, double degrees) {
-    const double turn = degrees * M_PI / 180.0, centre = MinutiaeImageSize / 2.0;
-    TMinutiae turned;
-    for (const TMinutia& p : points) {
-        const double x = p.X - centre, y = p.Y - centre;
-        const TMinutia q{static_cast<int>(std::lround(centre + x * std::cos(turn) - y * std::sin(turn))),
-                         static_cast<int>(std::lround(centre + x * std::sin(turn) + y * std::cos(turn))),
-                         (p.Angle + static_cast<int>(degrees) + 360) % 360};
-        if (q.X >= 0 && q.Y >= 0 && q.X < MinutiaeImageSize && q.Y < MinutiaeImageSize)
-            turned.push_back(q);
-    }
-    return turned;
-}
 
 struct TKind {
     const char* Name;
@@ -60,7 +45,7 @@ int main(int argc, char** argv) {
         {"turned 20 degrees",
          [](TSeedRandom& r) {
              const TMinutiae finger = RandomFinger(r);
-             return std::pair{Turned(RecaptureFinger(r, finger), 20), finger};
+             return std::pair{TurnFinger(RecaptureFinger(r, finger), 20), finger};
          }},
         {"another person",
          [](TSeedRandom& r) {

@@ -20,7 +20,6 @@
 #include <QScopeGuard>
 #include <QTableWidget>
 
-#include <cmath>
 #include <functional>
 
 namespace {
@@ -82,22 +81,6 @@ TSeedPairs SeedPairs(const TRecordSite& site) {
     return pairs;
 }
 
-TMinutiae Turned(const TMinutiae& points, double degrees) {
-    const double turn = degrees * M_PI / 180.0;
-    const double centre = MinutiaeImageSize / 2.0;
-    TMinutiae turned;
-    for (const TMinutia& p : points) {
-        const double x = p.X - centre, y = p.Y - centre;
-        const TMinutia q{static_cast<int>(std::lround(centre + x * std::cos(turn) - y * std::sin(turn))),
-                         static_cast<int>(std::lround(centre + x * std::sin(turn) + y * std::cos(turn))),
-                         (p.Angle + static_cast<int>(degrees) + 360) % 360};
-        // What turns off the reader is not taken.
-        if (q.X >= 0 && q.Y >= 0 && q.X < MinutiaeImageSize && q.Y < MinutiaeImageSize)
-            turned.push_back(q);
-    }
-    return turned;
-}
-
 TEST(OutsideLibrariesTest, TheMatcherScoresTheSameFingerHighAndOthersLow) {
     const TRecordSite site;
     const TFingerprintLib matcher(LibFolder(site));
@@ -123,7 +106,8 @@ TEST(OutsideLibrariesTest, TheMatcherScoresTheSameFingerHighAndOthersLow) {
     const QString finger = seed.Recaptured.at(0).First;
     const TMinutiae points = ParseMinutiae(finger);
     EXPECT_EQ(matcher.Compare(finger, finger), 100);
-    EXPECT_GE(matcher.Compare(FormatMinutiae(Turned(points, 20)), finger), 95) << "a finger laid on turned";
+    EXPECT_GE(matcher.Compare(FormatMinutiae(TurnFinger(points, 20)), finger), 95)
+        << "a finger laid on turned";
     EXPECT_EQ(matcher.Compare(finger, QString()), 0);
     EXPECT_THROW(matcher.Compare(QStringLiteral("1,2"), finger), EOutsideLibraryError);
 }
