@@ -5,6 +5,7 @@
 #include "data/SqlTokenizer.h"
 #include "data/SystemFacts.h"
 #include "merge/MergeErrors.h"
+#include "merge/RecordLocks.h"
 
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -85,29 +86,6 @@ TFieldType KindOf(const TFieldValue& value) {
         return TFieldType::String;
     return TFieldType::Unknown;
 }
-
-// Holds the record locks of the rows of table that satisfy condition until it goes.
-class TRecordLocks {
-public:
-    TRecordLocks(TQvSQLDatabase& connection, QString table, const QString& condition)
-        : FConnection(connection), FTable(std::move(table)) {
-        FConnection.LockRecords(FTable, condition, &FKeys);
-    }
-    ~TRecordLocks() {
-        try {
-            FConnection.UnlockRecords(FTable, FKeys);
-        } catch (...) {
-            // The server drops the lock tables with the session.
-        }
-    }
-    TRecordLocks(const TRecordLocks&) = delete;
-    TRecordLocks& operator=(const TRecordLocks&) = delete;
-
-private:
-    TQvSQLDatabase& FConnection;
-    QString FTable;
-    QStringList FKeys;
-};
 
 }  // namespace
 

@@ -109,6 +109,8 @@ protected:
     void WriteMergeLog(std::exception_ptr error = std::current_exception());
     void RemoveFromSelection(const QString& recordNo);
     void ClearMergeLogRec() { FMergeLogRec = {}; }
+    // Connects the lock connection afresh to the database of module.
+    void ConnectLockConnection(const QString& module);
     // The run driver; without groups it finds them first.
     void MergeGroups(std::shared_ptr<IGroupList> groups, bool startAtFirstRecord);
 
@@ -130,7 +132,6 @@ private:
     void LogFailure(std::exception_ptr error) noexcept;
     std::unique_ptr<TQvMSQuery> OpenMasterRow(const QString& recordNo);
     void CheckRecordNumbers(const QString& dup, const QString& main);
-    void ConnectLockConnection(const QString& module);
     void ReplaceField(const QString& module, const QString& table, const QString& field, const QString& dup,
                       const QString& main);
     QString ContextInfoStatement();

@@ -37,7 +37,7 @@ private:
 
     TSeedContext& C;
     TReferenceSeed& FReferences;
-    std::vector<TMergeField> FMergeFields;
+    std::vector<TConfiguredMergeField> FMergeFields;
     TBulkTable& FBusinesses;
     TBulkTable& FContacts;
     TBulkTable& FAlarms;

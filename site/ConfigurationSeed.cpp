@@ -90,7 +90,7 @@ void TConfigurationSeed::WriteMergeFields() {
     TBulkTable& fields =
         C.Databases.Table("Cfg", "CfgMergeFields",
                           {"DatabaseName", "TableName", "FieldName", "MergeType", "Include", "UniqueKey"});
-    for (const TMergeField& field : MergeFieldCatalog())
+    for (const TConfiguredMergeField& field : MergeFieldCatalog())
         fields.Insert(
             {field.Database, field.Table, field.Field, field.MergeType, field.Include, C.Random.UniqueKey()});
 }

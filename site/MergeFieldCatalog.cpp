@@ -1,7 +1,7 @@
 #include "site/MergeFieldCatalog.h"
 
-const std::vector<TMergeField>& MergeFieldCatalog() {
-    static const std::vector<TMergeField> catalog = {
+const std::vector<TConfiguredMergeField>& MergeFieldCatalog() {
+    static const std::vector<TConfiguredMergeField> catalog = {
         // Persons: the supporting tables of the person database, then the other modules.
         {"MNI", "MNI", "MNI_ADD", "ECSOID"},
         {"MNI", "MNI", "MNI_AKA", "ECSOID"},
@@ -47,15 +47,15 @@ const std::vector<TMergeField>& MergeFieldCatalog() {
     return catalog;
 }
 
-std::vector<TMergeField> MergeFieldsOf(const QString& mergeType) {
-    std::vector<TMergeField> fields;
-    for (const TMergeField& field : MergeFieldCatalog()) {
+std::vector<TConfiguredMergeField> MergeFieldsOf(const QString& mergeType) {
+    std::vector<TConfiguredMergeField> fields;
+    for (const TConfiguredMergeField& field : MergeFieldCatalog()) {
         if (field.MergeType == mergeType && field.Include)
             fields.push_back(field);
     }
     return fields;
 }
 
-QString FieldInTurn(const std::vector<TMergeField>& fields, qint64 ordinal) {
+QString FieldInTurn(const std::vector<TConfiguredMergeField>& fields, qint64 ordinal) {
     return fields.empty() ? QString() : fields[static_cast<size_t>(ordinal) % fields.size()].Id();
 }

@@ -10,7 +10,7 @@
 
 #include <vector>
 
-struct TMergeField {
+struct TConfiguredMergeField {
     QString MergeType;  // "MNI", "MBI", "MVI" or "MHI"
     QString Database;
     QString Table;
@@ -22,9 +22,9 @@ struct TMergeField {
 };
 
 // In the order the rows are written.
-const std::vector<TMergeField>& MergeFieldCatalog();
+const std::vector<TConfiguredMergeField>& MergeFieldCatalog();
 // The included fields of one merge type.
-std::vector<TMergeField> MergeFieldsOf(const QString& mergeType);
+std::vector<TConfiguredMergeField> MergeFieldsOf(const QString& mergeType);
 // The Id of the field that the duplicate with this ordinal must be referred to in: the
 // fields take turns, so that every field refers to some duplicate.
-QString FieldInTurn(const std::vector<TMergeField>& fields, qint64 ordinal);
+QString FieldInTurn(const std::vector<TConfiguredMergeField>& fields, qint64 ordinal);

@@ -3,6 +3,9 @@
 #include "data/QvErrors.h"
 #include "site/SeedRandom.h"
 
+#include <cmath>
+#include <numbers>
+
 namespace {
 
 constexpr int MinPoints = 25;
@@ -107,4 +110,19 @@ TMinutiae RecaptureFinger(TSeedRandom& random, const TMinutiae& finger) {
             points.push_back({x, y, static_cast<int>(random.Below(360))});
     }
     return points;
+}
+
+TMinutiae TurnFinger(const TMinutiae& finger, double degrees) {
+    const double turn = degrees * std::numbers::pi / 180.0;
+    const double centre = MinutiaeImageSize / 2.0;
+    TMinutiae turned;
+    for (const TMinutia& p : finger) {
+        const double x = p.X - centre, y = p.Y - centre;
+        const TMinutia q{static_cast<int>(std::lround(centre + x * std::cos(turn) - y * std::sin(turn))),
+                         static_cast<int>(std::lround(centre + x * std::sin(turn) + y * std::cos(turn))),
+                         static_cast<int>(std::lround(p.Angle + degrees + 360)) % 360};
+        if (q.X >= 0 && q.Y >= 0 && q.X < MinutiaeImageSize && q.Y < MinutiaeImageSize)
+            turned.push_back(q);
+    }
+    return turned;
 }

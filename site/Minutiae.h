@@ -42,3 +42,6 @@ TMinutiae ParseMinutiae(QStringView text);
 TMinutiae RandomFinger(TSeedRandom& random);
 // The same finger taken again.
 TMinutiae RecaptureFinger(TSeedRandom& random, const TMinutiae& finger);
+// The finger laid on the reader turned by degrees about the image's centre; what turns off
+// the image is not taken.
+TMinutiae TurnFinger(const TMinutiae& finger, double degrees);

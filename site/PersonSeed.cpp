@@ -1,5 +1,6 @@
 #include "site/PersonSeed.h"
 
+#include <bit>
 #include <cmath>
 
 namespace {
@@ -142,6 +143,7 @@ void TPersonSeed::Run() {
 TPerson TPersonSeed::Fresh(qint64 index) {
     TPerson person;
     person.Created = C.Persons.Created(index);
+    person.FingerSeed = std::bit_cast<quint64>(person.Created);
     FreshIdentity(person);
     FreshBody(person);
     FreshFlags(person);
@@ -361,6 +363,15 @@ std::vector<TFinger> TPersonSeed::FreshFingers(double created, bool tenPrint) {
     return fingers;
 }
 
+void TPersonSeed::PrintTwoFingers(TPerson& person) {
+    // The positions and the day come as for a fresh person; the points are the person's own.
+    person.Fingers = FreshFingers(person.Created, false);
+    TSeedRandom fingers(person.FingerSeed);
+    TSeedRandom capture(std::bit_cast<quint64>(person.Created));
+    for (TFinger& finger : person.Fingers)
+        finger.Points = RecaptureFinger(capture, RandomFinger(fingers));
+}
+
 void TPersonSeed::AddRelation(TPerson& person) {
     const qint64 other = C.Random.Below(C.Persons.Count());
     person.Relations.emplace_back(other, C.Random.Pick(Relationships));
@@ -525,7 +536,7 @@ TPerson TPersonSeed::Derive(const TPerson& first, qint64 index, int role) {
                                    std::max(captured, finger.Captured + 1)});
     }
     if (first.Fingers.empty() && C.Random.Chance(0.1))
-        dup.Fingers = FreshFingers(created, false);
+        PrintTwoFingers(dup);
     dup.Tracked = first.Tracked && C.Random.Chance(0.3);
     return dup;
 }
@@ -549,7 +560,7 @@ void TPersonSeed::EnsureRowFor(TPerson& person, const QString& field) {
     if (field == u"MNI.MNI_SNAM.ECSOID" && person.Nicknames.isEmpty())
         person.Nicknames.append(C.Random.Pick(C.Lists.Nicknames));
     if (field == u"MNI.MNIBiometrics.MNINO" && person.Fingers.empty())
-        person.Fingers = FreshFingers(person.Created, false);
+        PrintTwoFingers(person);
     if (field == u"VAZ.SpecialTracking.MNINo")
         person.Tracked = true;
 }

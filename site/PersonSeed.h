@@ -75,6 +75,9 @@ struct TPerson {
     std::vector<qint64> Vehicles;                       // indexes of owned vehicles
     std::vector<qint64> Vessels;
     std::vector<TFinger> Fingers;
+    // The same in every record of one person: fingers printed first with a later record are
+    // drawn from it, so that every such record holds the same fingers.
+    quint64 FingerSeed = 0;
     QString Face;
     bool Tracked = false;
 };
@@ -98,7 +101,9 @@ private:
     void FreshIdentifiers(TPerson& person);
     void FreshExtras(TPerson& person);
     std::vector<TFinger> FreshFingers(double created, bool tenPrint);
-    // Adds a row to the supporting table of field (a TMergeField Id) if the person has none.
+    // Two fingers of the person, printed with this record.
+    void PrintTwoFingers(TPerson& person);
+    // Adds a row to the supporting table of field (a TConfiguredMergeField Id) if the person has none.
     void EnsureRowFor(TPerson& person, const QString& field);
     TPersonAddress NewAddress(double from);
     TPersonPhone NewPhone(int type, double from);
@@ -109,7 +114,7 @@ private:
 
     TSeedContext& C;
     TReferenceSeed& FReferences;
-    std::vector<TMergeField> FMergeFields;
+    std::vector<TConfiguredMergeField> FMergeFields;
     TBulkTable& FMni;
     TBulkTable& FAddresses;
     TBulkTable& FPhones;

@@ -20,7 +20,7 @@ public:
     explicit TReferenceSeed(TSeedContext& context);
 
     // Writes the references to one record of a merge type ("MNI", "MBI", "MVI", "MHI"), each
-    // kind by its chance, and one at least into forcedField (a TMergeField Id) when that is
+    // kind by its chance, and one at least into forcedField (a TConfiguredMergeField Id) when that is
     // one of this seed's fields.
     void Write(const QString& mergeType, const TMasterRef& record, const QString& forcedField);
     // The offense reports and dispatch calls that the references name.

@@ -152,5 +152,7 @@ TSiteReport TSiteBuilder::Fill(const QString& staging, const TSiteBuildOptions& 
     report.ServerKey = configuration.ServerKey();
     WriteText(dir.filePath(QStringLiteral("Quorvane.Cfg/Quorvane.ini")), SiteIni.arg(report.ServerKey));
     report.Planted = manifest.Counts();
+    report.OutsideLibrariesMissing =
+        InstallOutsideLibraries(options.OutsideLibraryFolders, dir.filePath(QStringLiteral("lib")));
     return report;
 }

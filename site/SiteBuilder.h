@@ -7,6 +7,7 @@
 // complete, so a failure leaves the target as it was.
 
 #include "site/ConfigurationSeed.h"
+#include "site/OutsideLibraries.h"
 #include "site/SiteDatabases.h"
 
 #include <functional>
@@ -16,6 +17,8 @@ struct TSiteBuildOptions {
     TSiteUsers Users;
     // Replace the site in a folder that holds one (a folder holding anything else is never touched).
     bool Force = false;
+    // Where the stand-ins of the outside libraries are taken from.
+    QStringList OutsideLibraryFolders = DefaultOutsideLibraryFolders();
 };
 
 struct TSiteReport {
@@ -25,6 +28,8 @@ struct TSiteReport {
     TSiteDatabases::TRowCounts Rows;
     // Planted groups per record type and manifest kind.
     std::map<QString, std::map<QString, int>> Planted;
+    // Outside libraries that were found nowhere and so are missing from lib/.
+    QStringList OutsideLibrariesMissing;
 };
 
 // The entries of a site folder, in the order they are made.

@@ -43,7 +43,7 @@ private:
 
     TSeedContext& C;
     TReferenceSeed& FReferences;
-    std::vector<TMergeField> FMergeFields;
+    std::vector<TConfiguredMergeField> FMergeFields;
     TBulkTable& FVehicles;
     TBulkTable& FColors;
     TBulkTable& FFeatures;

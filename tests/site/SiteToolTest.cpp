@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -53,6 +54,19 @@ TEST(SiteToolTest, InitShowsAGeneratedPasswordOnceAndStoresItNowhere) {
     const TRun login = RunTool({"query", folder.filePath("site"), "--db", "EmpMast",
                                 "SELECT dbo.fnqv_CheckPassword('ADMIN', '" + password + "') AS Valid"});
     EXPECT_EQ(login.Out, QStringLiteral("Valid\n1\n"));
+}
+
+TEST(SiteToolTest, InitGivesTheSiteTheOutsideLibraries) {
+    QTemporaryDir folder;
+    const TRun run = RunTool(SmallInit(folder.filePath("site")) << "--admin-password"
+                                                                 << "FIRST1234X");
+    ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+    const QStringList files = QDir(folder.filePath("site/lib")).entryList(QDir::Files);
+    EXPECT_EQ(QSet<QString>(files.begin(), files.end()),
+              QSet<QString>({"libMNILib.so", "libMBILib.so", "libMasterIndexLib.so", "libCMTFP.so"}));
+    EXPECT_TRUE(run.Out.contains(QStringLiteral("outside libraries  lib/libMNILib.so, lib/libMBILib.so, "
+                                                "lib/libMasterIndexLib.so, lib/libCMTFP.so\n")))
+        << run.Out.toStdString();
 }
 
 TEST(SiteToolTest, InitRefusesAFolderInUseAndReplacesOnlyASite) {

@@ -40,13 +40,20 @@ TTestSite::TTestSite(const TSiteBuildOptions& options) {
 
 std::unique_ptr<TTestSite> TTestSite::Copy() const {
     std::unique_ptr<TTestSite> copy(new TTestSite());
-    for (const QString& folder : {QStringLiteral("db"), QStringLiteral("Quorvane.Cfg")}) {
-        const QDir source(QDir(Folder()).filePath(folder));
-        QDir(copy->Folder()).mkpath(folder);
-        for (const QString& file : source.entryList(QDir::Files)) {
-            if (!QFile::copy(source.filePath(file), QDir(copy->Folder()).filePath(folder + u'/' + file)))
-                throw EQvError(QStringLiteral("Cannot copy the test site's %1.").arg(file));
+    const QDir from(Folder());
+    const QDir to(copy->Folder());
+    const auto copyFile = [](const QString& source, const QString& target) {
+        if (!QFile::copy(source, target))
+            throw EQvError(QStringLiteral("Cannot copy the test site's %1.").arg(source));
+    };
+    for (const QString& entry : SiteFolderEntries()) {
+        if (!QFileInfo(from.filePath(entry)).isDir()) {
+            copyFile(from.filePath(entry), to.filePath(entry));
+            continue;
         }
+        to.mkpath(entry);
+        for (const QString& file : QDir(from.filePath(entry)).entryList(QDir::Files))
+            copyFile(from.filePath(entry + u'/' + file), to.filePath(entry + u'/' + file));
     }
     return copy;
 }
