@@ -5,7 +5,7 @@
 
 #include "merge/Merge.h"
 #include "site/PlantManifest.h"
-#include "tests/site/SiteFixture.h"
+#include "tests/support/SiteFixture.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
