@@ -82,7 +82,7 @@ const QString& TMniMerge::DuplicatesOrder() {
     return text;
 }
 
-TMniMerge::TMniMerge(TSiteEnvironment environment, TSharedSettingReader readSetting)
+TMniMerge::TMniMerge(const TSharedSettingReader& readSetting, TSiteEnvironment environment)
     : TRecordTypeMerge(std::move(environment), {.MergeType = QStringLiteral("MNI"),
                                                 .ProgramName = QStringLiteral("MNI Merge"),
                                                 .SavedSearchProgramName = QStringLiteral("MNIMerge"),
@@ -93,8 +93,6 @@ TMniMerge::TMniMerge(TSiteEnvironment environment, TSharedSettingReader readSett
                                                 .SearchStatement = SearchStatement,
                                                 .DuplicatesSelect = DuplicatesSelect(),
                                                 .DuplicatesOrder = DuplicatesOrder()}) {
-    if (!readSetting)
-        readSetting = SharedIniReader(MergeData().ConfigInfo());
     FThresholds.PerPerson =
         Threshold(readSetting, QStringLiteral("PerPersonThreshold"), QStringLiteral("80"));
     FThresholds.PerBiometric =

@@ -11,10 +11,10 @@
 
 class TMniMerge final : public TRecordTypeMerge {
 public:
-    // Reads the biometric thresholds with readSetting; without one, from the site's
-    // Cfg..SHAREDINI. A threshold that is not a whole number fails with EConvertError.
-    explicit TMniMerge(TSiteEnvironment environment = TSiteEnvironment::System(),
-                       TSharedSettingReader readSetting = {});
+    // Reads the biometric thresholds with readSetting (the shared-settings module's
+    // GetStringValue). A threshold that is not a whole number fails with EConvertError.
+    explicit TMniMerge(const TSharedSettingReader& readSetting,
+                       TSiteEnvironment environment = TSiteEnvironment::System());
 
     // The duplicates query as the merge sends it, and its ordering.
     static const QString& DuplicatesSelect();

@@ -160,7 +160,7 @@ TEST(OutsideLibrariesTest, ViewingARecordOpensItInTheLibrarysWindow) {
     const auto noOwner = qScopeGuard([] { SetOwnerWindowProvider({}); });
 
     const TViewerCase cases[] = {
-        {"MNI", [](const TRecordSite& s, TMergeReport& r) { return NewMerge<TMniMerge>(s, r); },
+        {"MNI", [](const TRecordSite& s, TMergeReport& r) { return NewPersonMerge(s, r); },
          "SELECT MIN(ECSOID) FROM MNI", "Person %1 (read only)", "Opened for ADMIN from MNI Merge."},
         {"MBI", [](const TRecordSite& s, TMergeReport& r) { return NewMerge<TMbiMerge>(s, r); },
          "SELECT MIN(ECSOBID) FROM MBI", "Business %1 (read only)", "Opened for ADMIN from MBI Merge."},

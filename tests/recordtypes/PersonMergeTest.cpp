@@ -79,7 +79,7 @@ TEST(PersonMergeTest, MergesAPlantedGroupWithEverythingThatHangsOnAPerson) {
                                       "ORDER BY ECSOID")
                            .arg(ListOf(dups)));
     TMergeReport report;
-    const auto merge = NewMerge<TMniMerge>(site, report);
+    const auto merge = NewPersonMerge(site, report);
 
     EXPECT_EQ(MergeSelection(*merge, group.Numbers), QString());
     EXPECT_THAT(report.Handled, IsEmpty());
@@ -284,7 +284,7 @@ TEST(PersonMergeTest, BiometricRecordsMustMatchWellEnough) {
         if (test.WithoutMatcher)
             RemoveMatcher(site);
         TMergeReport report;
-        const auto merge = NewMerge<TMniMerge>(site, report);
+        const auto merge = NewPersonMerge(site, report);
 
         const QString collected = MergeSelection(*merge, {main, dup});
 
@@ -317,7 +317,7 @@ TEST(PersonMergeTest, WithoutTheMatcherDifferingFingerprintsEndTheRunNamingTheLi
     SetBiometrics(site, dup, {{Finger, 2, NineteenOfTwentyMinutiae()}});
     RemoveMatcher(site);
     TMergeReport report;
-    const auto merge = NewMerge<TMniMerge>(site, report);
+    const auto merge = NewPersonMerge(site, report);
 
     EXPECT_EQ(MergeSelection(*merge, {main, dup}), QString()) << "not an expected error of one group";
 
@@ -337,7 +337,7 @@ TEST(PersonMergeTest, TheCleanUpKeepsTheNewestRecordOfEachKindWhoeverHadIt) {
     const QStringList dupKeys =
         SetBiometrics(site, dup, {{Finger, 2, TwentyMinutiae(), 20}, {Finger, 7, "1,1,1", 30}});
     TMergeReport report;
-    const auto merge = NewMerge<TMniMerge>(site, report);
+    const auto merge = NewPersonMerge(site, report);
 
     EXPECT_EQ(MergeSelection(*merge, {main, dup}), QString());
 
@@ -353,7 +353,7 @@ TEST(PersonMergeTest, ABiometricThresholdThatIsNoNumberStopsTheMerge) {
     SetSetting(site, "PerBiometricThreshold", QStringLiteral("9x"));
     TMergeReport report;
     try {
-        NewMerge<TMniMerge>(site, report);
+        NewPersonMerge(site, report);
         FAIL() << "no error";
     } catch (const EConvertError& error) {
         EXPECT_EQ(error.Message(), QStringLiteral("'9x' is not a valid integer value"));
@@ -393,7 +393,7 @@ TEST(PersonMergeTest, TheDuplicatesIdentityBecomesAnAliasWhenItSaysMore) {
         SetIdentities(site, main, test.MainMiddle, test.MainSsn);
         SetIdentities(site, dup, test.DupMiddle, test.DupSsn);
         TMergeReport report;
-        const auto merge = NewMerge<TMniMerge>(site, report);
+        const auto merge = NewPersonMerge(site, report);
 
         EXPECT_EQ(MergeSelection(*merge, {main, dup}), QString());
 
@@ -445,7 +445,7 @@ TEST(PersonMergeTest, TheBestAddressAndPhoneOfEachTypeBecomeCurrent) {
     phone(dup, "HOME-NEWER", 1, 1, -3);
     phone(dup, "CELL-ONLY", 3, 0, -30);
     TMergeReport report;
-    const auto merge = NewMerge<TMniMerge>(site, report);
+    const auto merge = NewPersonMerge(site, report);
 
     EXPECT_EQ(MergeSelection(*merge, {main, dup}), QString());
 
@@ -492,7 +492,7 @@ TEST(PersonMergeTest, CurrentIdentifiersAndLinksMoveOnlyWhereTheMainPersonHasNon
                       .arg(table, column, vehicles[0], mainKey, dupKey, vehicles[1]));
     }
     TMergeReport report;
-    const auto merge = NewMerge<TMniMerge>(site, report);
+    const auto merge = NewPersonMerge(site, report);
 
     EXPECT_EQ(MergeSelection(*merge, {main, dup}), QString());
 
@@ -536,7 +536,7 @@ TEST(PersonMergeTest, PlaceholdersOfTheMainPersonTakeTheDuplicatesValues) {
                           .arg(QLatin1String(body.Weight), QuotedStr(QString::fromUtf8(body.Height)),
                                QLatin1String(body.Dob), person));
         TMergeReport report;
-        const auto merge = NewMerge<TMniMerge>(site, report);
+        const auto merge = NewPersonMerge(site, report);
 
         EXPECT_EQ(MergeSelection(*merge, {main, dup}), QString());
 
@@ -553,7 +553,7 @@ TEST(PersonMergeTest, AMissingBirthDateIsLoggedAsTheZeroDate) {
     const auto [main, dup] = PlantedPair(site);
     site.Exec(Mni, QStringLiteral("UPDATE MNI SET DOB = NULL WHERE ECSOID = '%1'").arg(dup));
     TMergeReport report;
-    const auto merge = NewMerge<TMniMerge>(site, report);
+    const auto merge = NewPersonMerge(site, report);
 
     EXPECT_EQ(MergeSelection(*merge, {main, dup}), QString());
 
@@ -565,7 +565,7 @@ TEST(PersonMergeTest, ADuplicateThatIsGoneEndsTheRun) {
     const TRecordSite site;
     const auto [main, dup] = PlantedPair(site);
     TMergeReport report;
-    const auto merge = NewMerge<TMniMerge>(site, report);
+    const auto merge = NewPersonMerge(site, report);
     Search(*merge, {main, dup});
     merge->MergeData().AddAllToSelection();
     merge->MergeData().SelectionDataSet().Locate(QStringLiteral("ECSOID"), main);
@@ -587,7 +587,7 @@ TEST(PersonMergeTest, AnAutomaticMergeLeavesOnlyThePersonsWhoseFingerprintsDiffe
     const auto conflicts = site.Planted(Mni, BiometricConflictKind);
     ASSERT_FALSE(conflicts.empty());
     TMergeReport report;
-    const auto merge = NewMerge<TMniMerge>(site, report);
+    const auto merge = NewPersonMerge(site, report);
 
     QString collected;
     try {
@@ -611,7 +611,7 @@ TEST(PersonMergeTest, AnAutomaticMergeLeavesOnlyThePersonsWhoseFingerprintsDiffe
 TEST(PersonMergeTest, FindingDuplicatesFromTheSearchRowComparesEachOfItsNames) {
     const TRecordSite site;
     TMergeReport report;
-    const auto merge = NewMerge<TMniMerge>(site, report);
+    const auto merge = NewPersonMerge(site, report);
     const auto all = DuplicateGroups(*merge);
     ASSERT_GE(all.size(), 3u);
     const auto namesOf = [&site](const QString& person) {

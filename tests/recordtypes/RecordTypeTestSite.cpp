@@ -1,5 +1,8 @@
 #include "tests/recordtypes/RecordTypeTestSite.h"
 
+#include "data/TerminalLoginUI.h"
+#include "data/dmSharedINI.h"
+
 #include "data/embedded/SqliteConnection.h"
 #include "merge/MergeErrors.h"
 #include "site/Minutiae.h"
@@ -179,4 +182,13 @@ QString NineteenOfTwentyMinutiae() {
     TMinutiae points = Twenty();
     points.back() = {90, 90, 180};
     return FormatMinutiae(points);
+}
+
+TSharedSettingReader SiteSharedSettings(const TRecordSite& site) {
+    // Failures to read go to stderr, as the headless tools report them.
+    const auto ui = std::make_shared<TTerminalLoginUI>();
+    const auto settings = std::make_shared<TdtmSharedINI>(*ui, site.Environment());
+    return [ui, settings](const QString& group, const QString& id, const QString& defaultValue) {
+        return settings->GetStringValue(group, id, defaultValue);
+    };
 }

@@ -4,6 +4,7 @@
 // them, and the checks that every merge must pass afterwards.
 
 #include "merge/Merge.h"
+#include "recordtypes/MNIMerge.h"
 #include "site/PlantManifest.h"
 #include "tests/support/SiteFixture.h"
 
@@ -60,7 +61,7 @@ struct TMergeReport {
 template <typename TRecordMerge, typename... TArguments>
 std::unique_ptr<TRecordMerge> NewMerge(const TRecordSite& site, TMergeReport& report,
                                        TArguments&&... arguments) {
-    auto merge = std::make_unique<TRecordMerge>(site.Environment(), std::forward<TArguments>(arguments)...);
+    auto merge = std::make_unique<TRecordMerge>(std::forward<TArguments>(arguments)..., site.Environment());
     merge->UserName = QStringLiteral("ADMIN");
     merge->Hooks.HandleException = [&report](std::exception_ptr error) {
         report.Handled.append(ErrorMessage(error));
@@ -118,3 +119,11 @@ QString ListOf(const QStringList& numbers);
 // scores the second against the first 95.
 QString TwentyMinutiae();
 QString NineteenOfTwentyMinutiae();
+
+// The shared settings of site as the program's shared-settings module reads them.
+TSharedSettingReader SiteSharedSettings(const TRecordSite& site);
+
+// The person merge on site, its thresholds read from the site's shared settings.
+inline std::unique_ptr<TMniMerge> NewPersonMerge(const TRecordSite& site, TMergeReport& report) {
+    return NewMerge<TMniMerge>(site, report, SiteSharedSettings(site));
+}
