@@ -3,6 +3,7 @@
 #include "data/QvErrors.h"
 #include "data/TerminalLoginUI.h"
 #include "data/dmAccess.h"
+#include "data/dmSharedINI.h"
 #include "merge/Merge.h"
 #include "merge/MergeErrors.h"
 #include "recordtypes/RecordTypes.h"
@@ -17,9 +18,10 @@ const QString Usage = QStringLiteral(
     "  zudaruvu-merge [--user NAME] merge --type TYPE --main NUMBER NUMBER...\n"
     "  zudaruvu-merge [--user NAME] auto --type TYPE\n"
     "\n"
-    "TYPE is one of: %1. Run it in a site folder (or below a Quorvane.App folder), as the\n"
-    "desktop program. Without --user the operating-system account logs in where the site\n"
-    "allows it; the password is read from the terminal or from ZUDARUVU_PASSWORD.\n");
+    "TYPE is one of: %1.\n"
+    "Run it in a site folder (or below a Quorvane.App folder), as the desktop program.\n"
+    "Without --user the operating-system account logs in where the site allows it; the\n"
+    "password is read from the terminal or from ZUDARUVU_PASSWORD.\n");
 
 const QString LoginCaption = QStringLiteral("ZUD ARUVU UTILITY");
 const QString NoRights = QStringLiteral("Insufficient Rights to Access this Module... Contact your System Administrator.");
@@ -47,8 +49,8 @@ int TMergeTool::Run() {
     }
     try {
         return Execute(*command);
-    } catch (const std::exception& error) {
-        Err() << ErrorMessage(std::make_exception_ptr(error)) << Qt::endl;
+    } catch (...) {
+        Err() << ErrorMessage(std::current_exception()) << Qt::endl;
         return CouldNotRun;
     }
 }
@@ -112,7 +114,11 @@ int TMergeTool::Execute(const TCommand& command) {
         return CouldNotRun;
     }
 
-    std::unique_ptr<TMerge> merge = CreateRecordTypeMerge(command.Type);
+    TdtmSharedINI sharedSettings(ui);
+    std::unique_ptr<TMerge> merge = CreateRecordTypeMerge(
+        command.Type, [&](const QString& group, const QString& id, const QString& defaultValue) {
+            return sharedSettings.GetStringValue(group, id, defaultValue);
+        });
     merge->UserName = userName;
     merge->OnProgress = [](int position, int maximum, const QString& caption) {
         Err() << QStringLiteral("%1% %2").arg(maximum > 0 ? 100 * position / maximum : 0, 3).arg(caption) << Qt::endl;

@@ -1,0 +1,13 @@
+// zudaruvu-merge: see cli/MergeTool.h.
+
+#include "cli/MergeTool.h"
+#include "site/SiteRoutines.h"
+
+#include <QCoreApplication>
+
+int main(int argc, char** argv) {
+    QCoreApplication application(argc, argv);
+    // The records system's procedures, for sites on the embedded backend.
+    RegisterSiteRoutines();
+    return TMergeTool(QCoreApplication::arguments()).Run();
+}

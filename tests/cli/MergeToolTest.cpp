@@ -1,0 +1,112 @@
+// The zudaruvu-merge tool, run as a process in a copy of a small generated site, as an
+// administrator runs it.
+
+#include "data/embedded/SqliteConnection.h"
+#include "tests/support/SiteFixture.h"
+
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct TRun {
+    int ExitCode = -1;
+    QString Out;
+    QString Err;
+};
+
+class MergeToolTest : public ::testing::Test {
+protected:
+    void SetUp() override { FSite = TTestSite::Shared().Copy(); }
+
+    // The tool in the site folder, the password in the environment, no terminal.
+    TRun Tool(const QStringList& arguments, const QString& password = TTestSite::AdminPassword) {
+        QProcess process;
+        process.setWorkingDirectory(FSite->Folder());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("ZUDARUVU_PASSWORD"), password);
+        process.setProcessEnvironment(environment);
+        process.setStandardInputFile(QProcess::nullDevice());
+        process.start(QStringLiteral(ZUDARUVU_MERGE_EXE), arguments);
+        process.waitForFinished(300000);
+        return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+                QString::fromUtf8(process.readAllStandardError())};
+    }
+
+    QStringList Planted(const QString& recordType, const QString& kind) const {
+        QStringList groups;
+        for (const TPlantedGroup& group : FSite->Planted())
+            if (group.RecordType == recordType && group.Kind == kind) groups.append(group.Numbers.join(u'\t'));
+        return groups;
+    }
+
+    int Count(const QString& database, const QString& sql) const { return FSite->Rows(database, sql).at(0).at(0).toInt(); }
+
+    std::unique_ptr<TTestSite> FSite;
+};
+
+TEST_F(MergeToolTest, ListsTheGroupsOfDuplicates) {
+    const TRun run = Tool({"--user", "admin", "groups", "--type", "Vehicles"});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+    const QStringList listed = run.Out.split(u'\n', Qt::SkipEmptyParts);
+    EXPECT_EQ(listed.size(), Planted(QStringLiteral("MVI"), QStringLiteral("Duplicates")).size());
+    EXPECT_TRUE(run.Err.contains(QStringLiteral("%1 groups of duplicates.").arg(listed.size())));
+}
+
+TEST_F(MergeToolTest, MergesAGivenSelectionOntoItsMainRecord) {
+    const QStringList group = Planted(QStringLiteral("MBI"), QStringLiteral("Duplicates")).first().split(u'\t');
+    const TRun run = Tool(QStringList{"--user", "ADMIN", "merge", "--type", "Businesses", "--main"} + group);
+    ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+    EXPECT_TRUE(run.Err.contains(QStringLiteral("Find/Replace MBINo")));
+    for (const QString& duplicate : group.mid(1)) {
+        EXPECT_EQ(Count(QStringLiteral("MBI"), QStringLiteral("SELECT COUNT(*) FROM MBI WHERE ECSOBID = '%1'").arg(duplicate)), 0);
+        EXPECT_EQ(Count(QStringLiteral("VAZ"), QStringLiteral("SELECT COUNT(*) FROM ZudAruvuLog WHERE ErrCode = 0 AND "
+                                                              "ReportNo = '%1' AND OldReportNo = '%2'")
+                                                   .arg(group.first(), duplicate)),
+                  1);
+    }
+    EXPECT_EQ(Tool({"merge", "--type", "Businesses", "--main", group.first(), "NOSUCH99"}).ExitCode, 2);
+}
+
+TEST_F(MergeToolTest, AnAutomaticMergeReportsWhatItCollected) {
+    const TRun vehicles = Tool({"auto", "--type", "Vehicles"});
+    EXPECT_EQ(vehicles.ExitCode, 0) << vehicles.Err.toStdString();
+    EXPECT_TRUE(Tool({"groups", "--type", "Vehicles"}).Out.isEmpty()) << "no group is left";
+
+    // Persons with the same identity but other people's fingerprints cannot be merged.
+    ASSERT_FALSE(Planted(QStringLiteral("MNI"), QStringLiteral("BiometricConflict")).isEmpty());
+    const TRun persons = Tool({"auto", "--type", "Names"});
+    EXPECT_EQ(persons.ExitCode, 1);
+    EXPECT_TRUE(persons.Err.contains(QStringLiteral("The following errors have been encountered during merge:")));
+    EXPECT_TRUE(persons.Err.contains(QStringLiteral("Biometric data cannot be merged")));
+    TSqliteConnection tempdb(FSite->Folder() + QStringLiteral("/db/tempdb.sqlite"), false);
+    TSqliteStatement locks(tempdb, QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name LIKE '##LOCK%'"));
+    ASSERT_TRUE(locks.Step());
+    EXPECT_EQ(locks.Value(0).toInt(), 0) << "no lock is left behind";
+}
+
+TEST_F(MergeToolTest, RefusesToRunWithoutLoginRightOrSite) {
+    const TRun clerk = Tool({"--user", "CLERK", "groups", "--type", "Names"}, TTestSite::UserPassword);
+    EXPECT_EQ(clerk.ExitCode, 2);
+    EXPECT_TRUE(clerk.Err.contains(
+        QStringLiteral("Insufficient Rights to Access this Module... Contact your System Administrator.")));
+
+    const TRun wrongPassword = Tool({"--user", "ADMIN", "groups", "--type", "Names"}, QStringLiteral("WRONG1234"));
+    EXPECT_EQ(wrongPassword.ExitCode, 2);
+    EXPECT_TRUE(wrongPassword.Err.contains(QStringLiteral("Login failed.")));
+    EXPECT_FALSE(wrongPassword.Err.contains(QStringLiteral("WRONG1234"))) << "the password is never shown";
+
+    EXPECT_EQ(Tool({"groups", "--type", "Boats"}).ExitCode, 2);
+    EXPECT_EQ(Tool({"merge", "--type", "Names"}).ExitCode, 2);
+
+    QTemporaryDir elsewhere;
+    QProcess process;
+    process.setWorkingDirectory(elsewhere.path());
+    process.start(QStringLiteral(ZUDARUVU_MERGE_EXE), {"groups", "--type", "Names"});
+    process.waitForFinished();
+    EXPECT_EQ(process.exitCode(), 2);
+    EXPECT_TRUE(process.readAllStandardError().contains("Quorvane.ini not found."));
+}
+
+}  // namespace
