@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, creates the embedded demo site the first time, and
-# shows the program's main job on it: the groups of duplicate records it would merge.
+# Installs what is missing, builds, creates the embedded demo site the first time, and runs
+# the program's main job on it: it lists the groups of duplicate records of each record type
+# and merges them automatically, as the administrator (the operating-system account that
+# created the site logs in without a password).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${ZUD_BUILD_DIR:-$root/build}"
@@ -10,7 +12,16 @@ build="${ZUD_BUILD_DIR:-$root/build}"
 
 site="$build/demo-site"
 if [ ! -f "$site/Quorvane.Cfg/Quorvane.ini" ]; then
-  "$build/site/zudaruvu-site" init "$site" --persons 2000 --businesses 500 --vehicles 800 --vessels 200 --seed 1
+  "$build/site/zudaruvu-site" init "$site" --persons 5000 --seed 1
 fi
-"$build/site/zudaruvu-site" query "$site" --db MNI \
-  "SELECT TOP 20 M1.ECSOID, M1.LNAME, M1.FNAME, M1.DOB FROM MNI M1 INNER JOIN MNI M2 ON M2.UNIQUEKEY <> M1.UNIQUEKEY AND M1.LNAME = M2.LNAME AND M1.FNAME = M2.FNAME AND M1.DOB = M2.DOB ORDER BY M1.LNAME, M1.FNAME"
+cd "$site"
+merge="$build/cli/zudaruvu-merge"
+for type in Names Businesses Vehicles Vessels; do
+  echo
+  echo "== $type: groups of duplicates (first five) =="
+  "$merge" groups --type "$type" 2>/dev/null | head -n 5
+  echo "== $type: automatic merge =="
+  # Progress lines are many; the rest (collected errors, the outcome) is shown.
+  "$merge" auto --type "$type" 2> >(grep -v '^ *[0-9]*% ' >&2) || true
+  echo "== $type: groups left: $("$merge" groups --type "$type" 2>/dev/null | wc -l) =="
+done
