@@ -18,7 +18,7 @@
 
 namespace {
 
-// Delphi-style Copy on a 0-based index: out-of-range parts are simply cut off, so
+// A substring from a 0-based index whose out-of-range parts are simply cut off, so
 // that truncated or malformed scans can never read past their end.
 QStringView Copy(QStringView text, qsizetype pos, qsizetype count = -1) {
     if (pos < 0 || pos >= text.size()) {
