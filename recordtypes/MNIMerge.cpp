@@ -5,7 +5,7 @@
 #include "data/SqlTokenizer.h"
 #include "recordtypes/CMTFPIntf.h"
 #include "recordtypes/MasterRecordLib.h"
-#include "recordtypes/ReadOnlyQuery.h"
+#include "data/QvMSAccess.h"
 #include "recordtypes/UMNIMergeCommon.h"
 
 namespace {
@@ -126,7 +126,7 @@ QString TMniMerge::GetStartCondition() {
 
 void TMniMerge::CacheLogData(const QString& dup, const QString& main) {
     TRecordTypeMerge::CacheLogData(dup, main);
-    const auto found = OpenReadOnly(MergeData().dbMerge(), SelectLogData, {dup});
+    const auto found = OpenQuery(MergeData().dbMerge(), SelectLogData, {dup});
     TQvMSQuery& person = *found;
     if (person.IsEmpty())
         throw EQvError(NotFoundText.arg(dup));

@@ -2,7 +2,7 @@
 
 #include "data/SqlTokenizer.h"
 #include "merge/MergeErrors.h"
-#include "recordtypes/ReadOnlyQuery.h"
+#include "data/QvMSAccess.h"
 #include "recordtypes/Transaction.h"
 
 #include <QLocale>
@@ -25,7 +25,7 @@ bool SameKind(const TBiometricRecord& a, const TBiometricRecord& b) {
 }  // namespace
 
 TBiometrics LoadBiometrics(TQvSQLDatabase& connection, const QString& personNo) {
-    const auto rows = OpenReadOnly(connection, SelectBiometrics.arg(QuotedStr(personNo)));
+    const auto rows = OpenQuery(connection, SelectBiometrics.arg(QuotedStr(personNo)));
     TBiometrics records;
     for (; !rows->Eof(); rows->Next())
         records.push_back({rows->FieldByName(QStringLiteral("BiometricType")).AsString(),
@@ -66,7 +66,7 @@ void RemoveOlderDuplicateBiometrics(TQvSQLDatabase& connection, const QString& d
     TTransaction transaction(connection);
     QStringList older;
     {
-        const auto rows = OpenReadOnly(connection, SelectByKind.arg(QuotedStr(dup), QuotedStr(main)));
+        const auto rows = OpenQuery(connection, SelectByKind.arg(QuotedStr(dup), QuotedStr(main)));
         TBiometricRecord previous;
         for (bool first = true; !rows->Eof(); rows->Next(), first = false) {
             const TBiometricRecord current{rows->FieldByName(QStringLiteral("BiometricType")).AsString(),

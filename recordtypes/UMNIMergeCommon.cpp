@@ -6,7 +6,7 @@
 #include "data/SqlTokenizer.h"
 #include "merge/RecordLocks.h"
 #include "recordtypes/MasterKeys.h"
-#include "recordtypes/ReadOnlyQuery.h"
+#include "data/QvMSAccess.h"
 
 #include <array>
 
@@ -126,13 +126,13 @@ void TMniSupportingRows::CreateWitness(const QString& dup, const QString& main) 
 }
 
 void TMniSupportingRows::AddAlias(const QString& dup, const QString& main) {
-    const auto dupRow = OpenReadOnly(FConnection, SelectPerson.arg(QuotedStr(dup)));
+    const auto dupRow = OpenQuery(FConnection, SelectPerson.arg(QuotedStr(dup)));
     const std::optional<TPersonIdentity> identity = IdentityOf(*dupRow);
     // A duplicate that is gone leaves no identity to keep.
-    if (!identity || !IdentityDiffers(*identity, IdentityOf(*OpenReadOnly(
+    if (!identity || !IdentityDiffers(*identity, IdentityOf(*OpenQuery(
                                                      FConnection, SelectPerson.arg(QuotedStr(main))))))
         return;
-    for (const auto aliases = OpenReadOnly(FConnection, SelectAliases.arg(QuotedStr(dup))); !aliases->Eof();
+    for (const auto aliases = OpenQuery(FConnection, SelectAliases.arg(QuotedStr(dup))); !aliases->Eof();
          aliases->Next()) {
         if (!IdentityDiffers(*identity, IdentityOf(*aliases)))
             return;
@@ -145,16 +145,16 @@ void TMniSupportingRows::AddAlias(const QString& dup, const QString& main) {
 }
 
 void TMniSupportingRows::UpdateCurrentAddress(const QString& main) {
-    const auto best = OpenReadOnly(FConnection, SelectBestAddress, {main});
+    const auto best = OpenQuery(FConnection, SelectBestAddress, {main});
     if (!best->Eof())
         MakeCurrent(SetAddressCurrent, main, best->Fields(0).AsString());
 }
 
 void TMniSupportingRows::UpdateCurrentPhones(const QString& main) {
-    for (const auto types = OpenReadOnly(FConnection, SelectPhoneTypes, {main}); !types->Eof();
+    for (const auto types = OpenQuery(FConnection, SelectPhoneTypes, {main}); !types->Eof();
          types->Next()) {
         const int type = types->Fields(0).AsInteger();
-        const auto best = OpenReadOnly(FConnection, SelectBestPhone, {main, type});
+        const auto best = OpenQuery(FConnection, SelectBestPhone, {main, type});
         if (!best->Eof())
             MakeCurrent(SetPhoneCurrent, main, best->Fields(0).AsString(), type);
     }
