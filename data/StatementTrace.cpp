@@ -1,7 +1,5 @@
 #include "data/StatementTrace.h"
 
-#include <QByteArray>
-
 #include <atomic>
 #include <cstdlib>
 #include <fcntl.h>
@@ -14,23 +12,21 @@ std::atomic<quint64> StatementCount{0};
 
 // Opened once per process; -1 when tracing is off or the file cannot be opened.
 int TraceFile() {
-    static const int fd = [] {
-        const char* path = std::getenv("ZUDARUVU_SQL_TRACE");
-        if (!path || !*path) return -1;
-        return ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-    }();
+    static const int fd = OpenTraceFile("ZUDARUVU_SQL_TRACE");
     return fd;
 }
 
 }  // namespace
 
-void TraceStatement(const QString& sql) {
-    StatementCount.fetch_add(1, std::memory_order_relaxed);
-    const int fd = TraceFile();
-    if (fd < 0) return;
-    QByteArray record = sql.toUtf8();
+int OpenTraceFile(const char* variable) {
+    const char* path = std::getenv(variable);
+    if (!path || !*path) return -1;
+    return ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+}
+
+void AppendTraceRecord(int fd, QByteArray record) {
     record.append('\0');
-    // One locked write per statement, so that records of several processes never interleave.
+    // One locked write per record, so that records of several processes never interleave.
     ::flock(fd, LOCK_EX);
     const char* data = record.constData();
     qsizetype left = record.size();
@@ -41,6 +37,12 @@ void TraceStatement(const QString& sql) {
         left -= written;
     }
     ::flock(fd, LOCK_UN);
+}
+
+void TraceStatement(const QString& sql) {
+    StatementCount.fetch_add(1, std::memory_order_relaxed);
+    const int fd = TraceFile();
+    if (fd >= 0) AppendTraceRecord(fd, sql.toUtf8());
 }
 
 quint64 StatementsSent() {

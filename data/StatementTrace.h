@@ -4,6 +4,7 @@
 // T-SQL text before any translation, followed by a NUL byte. Parameter values are
 // never written, only their placeholders. Several processes may append at once.
 
+#include <QByteArray>
 #include <QString>
 #include <QtGlobal>
 
@@ -12,3 +13,9 @@ void TraceStatement(const QString& sql);
 // The statements this process has sent so far, traced or not: tests and measurements
 // see with it how many statements reach the databases.
 quint64 StatementsSent();
+
+// The file that the environment variable names, opened for appending; -1 when the
+// variable is not set or the file cannot be opened.
+int OpenTraceFile(const char* variable);
+// Appends the record and a NUL byte in one locked write, so that several processes can share the file.
+void AppendTraceRecord(int fd, QByteArray record);

@@ -62,6 +62,7 @@ TSqliteConnection::TSqliteConnection(const QString& fileName, bool create) {
     }
     sqlite3_extended_result_codes(FDb, 1);
     sqlite3_busy_timeout(FDb, BusyTimeoutMs);
+    FTrace = std::make_unique<TSqliteTrace>(FDb, fileName);
 }
 
 TSqliteConnection::~TSqliteConnection() { sqlite3_close_v2(FDb); }

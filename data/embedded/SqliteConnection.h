@@ -4,6 +4,7 @@
 // numbers, BIT columns 0 and 1).
 
 #include "data/SqlSession.h"
+#include "data/embedded/SqliteTrace.h"
 
 #include <QVariantList>
 
@@ -26,6 +27,7 @@ public:
 
 private:
     sqlite3* FDb = nullptr;
+    std::unique_ptr<TSqliteTrace> FTrace;  // made once the handle is open, gone after it is closed
 };
 
 // A write transaction (BEGIN IMMEDIATE) that rolls back unless committed.

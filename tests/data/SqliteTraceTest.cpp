@@ -1,0 +1,43 @@
+// The opt-in trace of the SQLite statements the embedded backend runs, with their values.
+
+#include "data/QvSQLDatabase.h"
+#include "tests/support/TestDatabases.h"
+
+#include <QFile>
+#include <QScopeGuard>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList TraceRecords(const QString& fileName) {
+    QFile file(fileName);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    QStringList records;
+    for (const QByteArray& record : file.readAll().split('\0'))
+        if (!record.isEmpty()) records.append(QString::fromUtf8(record));
+    return records;
+}
+
+TEST(SqliteTraceTest, WritesTheStatementsAsSqliteRunsThemWithTheirValuesButNoPassword) {
+    TTestDatabases databases;
+    databases.Run(QStringLiteral("Site"), QStringLiteral("CREATE TABLE Person (Name TEXT, Age INT, Pin TEXT)"));
+    const QString trace = databases.Folder() + QStringLiteral("/statements.trace");
+    {
+        qputenv("ZUDARUVU_SQLITE_TRACE", trace.toUtf8());
+        const auto unset = qScopeGuard([] { qunsetenv("ZUDARUVU_SQLITE_TRACE"); });
+        const auto site = databases.Connect(QStringLiteral("Site"));
+        site->ExecSQL(QStringLiteral("INSERT INTO Person (Name, Age) VALUES (:Name, :Age)"),
+                      {QStringLiteral("O'Neil"), 42});
+        site->ExecSQL(QStringLiteral("UPDATE dbo.Person SET Pin = :NewPassword WHERE Name = :Name"),
+                      {QStringLiteral("Secret-1"), QStringLiteral("O'Neil")});
+    }
+    databases.Connect(QStringLiteral("Site"))->ExecSQL(QStringLiteral("DELETE FROM Person"));
+
+    const QStringList records = TraceRecords(trace);
+    ASSERT_EQ(records.size(), 2) << "nothing is traced once the variable is gone";
+    EXPECT_EQ(records[0], QStringLiteral("Site\tINSERT INTO Person (Name, Age) VALUES ('O''Neil', 42)"));
+    EXPECT_EQ(records[1], QStringLiteral("Site\tUPDATE Person SET Pin = :NewPassword WHERE Name = :Name"));
+}
+
+}  // namespace
