@@ -1,13 +1,14 @@
 // Replays the writes of a ZUDARUVU_SQLITE_TRACE in one SQLite connection, without the
 // program: the baseline of the automatic-merge benchmark (bench/merge-sites.sh).
 //
-//   bench_sqlite_replay DB_FOLDER DATABASE TRACE
+//   bench_sqlite_replay DB_FOLDER DATABASE TRACE [--profile]
 //
 // Takes the INSERT, UPDATE and DELETE statements and the transaction statements that the
 // connections of DATABASE ran, in their order and with their values; opens DATABASE's file
 // as the backend does, with the same SQL Server functions and every other database of the
 // folder but tempdb attached under its name; runs them one after another, each prepared
 // afresh, and prints "<statements> statements in <seconds> s". Reading the trace is not timed.
+// --profile adds the ten statement shapes (literals left out) that took the most time.
 
 #include "data/embedded/SqlServerFunctions.h"
 
@@ -18,6 +19,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -59,11 +62,28 @@ bool Run(sqlite3* db, const std::string& sql) {
     return false;
 }
 
+// The statement without its string and number literals, so that statements that differ only in their values add up.
+std::string Shape(const std::string& sql) {
+    static const std::regex literal(R"('(?:[^']|'')*'|\b[0-9]+(?:\.[0-9]+)?\b)");
+    return std::regex_replace(sql.substr(0, 400), literal, "?");
+}
+
+void PrintProfile(const std::map<std::string, std::pair<int, double>>& shapes) {
+    std::multimap<double, const std::string*, std::greater<>> slowest;
+    for (const auto& [shape, cost] : shapes) slowest.emplace(cost.second, &shape);
+    int shown = 0;
+    for (const auto& [seconds, shape] : slowest) {
+        if (++shown > 10) break;
+        std::printf("%9.3f s %7d x  %.160s\n", seconds, shapes.at(*shape).first, shape->c_str());
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::fprintf(stderr, "Usage: bench_sqlite_replay DB_FOLDER DATABASE TRACE\n");
+    const bool profile = argc == 5 && std::string(argv[4]) == "--profile";
+    if (argc != 4 && !profile) {
+        std::fprintf(stderr, "Usage: bench_sqlite_replay DB_FOLDER DATABASE TRACE [--profile]\n");
         return 2;
     }
     const std::filesystem::path folder = argv[1];
@@ -87,13 +107,21 @@ int main(int argc, char** argv) {
         if (!attached) return 2;
     }
 
+    std::map<std::string, std::pair<int, double>> shapes;
     const auto start = std::chrono::steady_clock::now();
     for (const std::string& sql : writes) {
+        const auto before = std::chrono::steady_clock::now();
         if (!Run(db, sql)) return 1;
+        if (profile) {
+            auto& [count, total] = shapes[Shape(sql)];
+            ++count;
+            total += std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count();
+        }
     }
     const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
     // A run that was stopped may end inside its transaction, which then rolls back as the program's did.
     sqlite3_close_v2(db);
     std::printf("%zu statements in %.3f s\n", writes.size(), seconds.count());
+    if (profile) PrintProfile(shapes);
     return 0;
 }
