@@ -21,6 +21,8 @@ public:
     // Every attach name of the site except tempdb.
     QStringList AttachNames() const;
 
+    bool operator==(const TSiteCatalog&) const = default;
+
 private:
     QString FFolder;
     QStringList FAttachNames;  // as the files spell them, tempdb included

@@ -8,33 +8,152 @@
 #include "data/embedded/TsqlTranslator.h"
 
 #include <sqlite3.h>
+#include <unistd.h>
+
+#include <mutex>
 
 namespace {
+
+struct TSqliteHandle;
 
 // What a registered site function needs when SQLite calls it.
 struct TFunctionBinding {
     TEmbeddedFunction Function;
-    TEmbeddedDatabase* Database;
+    TSqliteHandle* Handle;
+};
+
+// What makes opening a database costly: the SQLite connection with its functions, its
+// attached databases and their parsed schemas, and the translator with its cache. A session
+// that ends leaves it to the next session of the same database in this process, as a
+// connection pool keeps a server connection; the session's own state (its transaction, its
+// global temporary tables) ends with the session.
+struct TSqliteHandle {
+    TSqliteHandle(TSiteCatalog catalog, const QString& database)
+        : Catalog(std::move(catalog)),
+          Database(Catalog.Database(database)),
+          Connection(MainFile(Catalog, database), false),
+          Translator(Catalog, Database) {
+        RegisterSqlServerFunctions(Connection.Handle());
+    }
+
+    static QString MainFile(const TSiteCatalog& catalog, const QString& database) {
+        const QString name = catalog.Database(database);
+        if (name.isEmpty() || name.compare(u"tempdb", Qt::CaseInsensitive) == 0)
+            throw EDatabaseError(
+                QStringLiteral("Database '%1' does not exist in the site folder '%2'.").arg(database, catalog.Folder()));
+        return catalog.FileOf(name);
+    }
+
+    // Whether a new session of database in a site of this catalog can take it: the same
+    // databases, no file of them replaced since it was opened, made by this process.
+    bool Serves(const TSiteCatalog& catalog, const QString& database) const {
+        if (!(catalog == Catalog) || database.compare(Database, Qt::CaseInsensitive) != 0) return false;
+        const QStringList schemas = QStringList{QStringLiteral("main")} + Attached;
+        for (const QString& schema : schemas) {
+            if (HasMoved(Connection, schema)) return false;
+        }
+        return true;
+    }
+
+    // Whether nothing of the last session is left on the connection: no statement, no
+    // transaction (the translator makes no temporary tables of the connection's own).
+    bool IsClean() const { return IsIdle(Connection); }
+
+    static bool HasMoved(const TSqliteConnection& connection, const QString& schema) {
+        int moved = 1;
+        return sqlite3_file_control(connection.Handle(), schema.toUtf8().constData(), SQLITE_FCNTL_HAS_MOVED, &moved) !=
+                   SQLITE_OK ||
+               moved;
+    }
+
+    static bool IsIdle(const TSqliteConnection& connection) {
+        return !sqlite3_next_stmt(connection.Handle(), nullptr) && sqlite3_get_autocommit(connection.Handle());
+    }
+
+    TSiteCatalog Catalog;
+    QString Database;
+    TSqliteConnection Connection;
+    TTsqlTranslator Translator;
+    QStringList Attached;
+    TEmbeddedDatabase* User = nullptr;  // the session that has it, on which the site functions run
+    std::vector<std::unique_ptr<TFunctionBinding>> FunctionBindings;
+    const pid_t Owner = ::getpid();
+};
+
+// The handles that ended sessions left, most recently left last.
+class THandlePool {
+public:
+    ~THandlePool() { Closed = true; }
+
+    static THandlePool& Instance() {
+        static THandlePool pool;
+        return pool;
+    }
+
+    std::unique_ptr<TSqliteHandle> Take(const TSiteCatalog& catalog, const QString& database) {
+        const std::lock_guard lock(FMutex);
+        ForgetParents();
+        for (auto handle = FIdle.rbegin(); handle != FIdle.rend(); ++handle) {
+            if (!(*handle)->Serves(catalog, database)) continue;
+            std::unique_ptr<TSqliteHandle> taken = std::move(*handle);
+            FIdle.erase(std::next(handle).base());
+            return taken;
+        }
+        return nullptr;
+    }
+
+    // Keeps the handle for a later session unless the pool is full (the oldest goes) or
+    // the process is ending.
+    static void Give(std::unique_ptr<TSqliteHandle> handle) {
+        if (Closed || !handle->IsClean()) return;
+        THandlePool& pool = Instance();
+        const std::lock_guard lock(pool.FMutex);
+        handle->User = nullptr;
+        pool.FIdle.push_back(std::move(handle));
+        if (pool.FIdle.size() > Capacity) pool.FIdle.erase(pool.FIdle.begin());
+    }
+
+private:
+    // A child process made by fork() must not use, nor close, its parent's connections.
+    void ForgetParents() {
+        std::erase_if(FIdle, [](std::unique_ptr<TSqliteHandle>& handle) {
+            if (handle->Owner == ::getpid()) return false;
+            static_cast<void>(handle.release());
+            return true;
+        });
+    }
+
+    // Enough for every database of a site.
+    static constexpr size_t Capacity = 16;
+    static inline bool Closed = false;
+    std::mutex FMutex;
+    std::vector<std::unique_ptr<TSqliteHandle>> FIdle;
 };
 
 class TSqliteSession : public TSqlSession, public TEmbeddedDatabase {
 public:
-    TSqliteSession(TSiteCatalog catalog, const QString& database)
-        : FCatalog(std::move(catalog)),
-          FDatabase(FCatalog.Database(database)),
-          FConnection(MainFile(FCatalog, database), false),
-          FTranslator(FCatalog, FDatabase) {
-        RegisterSqlServerFunctions(FConnection.Handle());
-        RegisterSiteFunctions();
+    TSqliteSession(TSiteCatalog catalog, const QString& database) {
+        FHandle = THandlePool::Instance().Take(catalog, database);
+        if (!FHandle) {
+            FHandle = std::make_unique<TSqliteHandle>(std::move(catalog), database);
+            RegisterSiteFunctions();
+        }
+        FHandle->User = this;
     }
 
-    QString CurrentDatabase() const override { return FDatabase; }
+    ~TSqliteSession() override {
+        FTempTables.reset();
+        if (FInTransaction) sqlite3_exec(FHandle->Connection.Handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+        THandlePool::Give(std::move(FHandle));
+    }
+
+    QString CurrentDatabase() const override { return FHandle->Database; }
 
     void StartTransaction() override {
         if (FInTransaction) throw EDatabaseError(QStringLiteral("A transaction is already open on this connection."));
         // Nothing can be attached inside a transaction: attach what fits now.
-        Attach(FCatalog.AttachNames());
-        FConnection.Exec(QStringLiteral("BEGIN"));
+        Attach(FHandle->Catalog.AttachNames());
+        FHandle->Connection.Exec(QStringLiteral("BEGIN"));
         FInTransaction = true;
     }
     void Commit() override { EndTransaction(QStringLiteral("COMMIT")); }
@@ -42,7 +161,7 @@ public:
     bool InTransaction() const override { return FInTransaction; }
 
     std::unique_ptr<ISqlResult> Query(const QString& sqliteSql, const QVariantList& values) override {
-        auto statement = std::make_unique<TSqliteStatement>(FConnection, sqliteSql);
+        auto statement = std::make_unique<TSqliteStatement>(FHandle->Connection, sqliteSql);
         statement->Bind(values);
         return std::make_unique<TSqliteResult>(std::move(statement));
     }
@@ -52,7 +171,7 @@ public:
     }
 
     QString Table(const QString& database, const QString& table) override {
-        if (database.compare(FDatabase, Qt::CaseInsensitive) == 0) return table;
+        if (database.compare(FHandle->Database, Qt::CaseInsensitive) == 0) return table;
         Attach({database});
         return u'"' + database + QStringLiteral("\".") + table;
     }
@@ -60,7 +179,7 @@ public:
 protected:
     std::unique_ptr<ISqlResult> DoExecute(const QString& sql, TParams& params) override {
         std::unique_ptr<ISqlResult> result;
-        for (const TTranslatedStatement& statement : FTranslator.Translate(sql)) {
+        for (const TTranslatedStatement& statement : FHandle->Translator.Translate(sql)) {
             result.reset();
             result = Run(statement, params);
         }
@@ -68,14 +187,6 @@ protected:
     }
 
 private:
-    static QString MainFile(const TSiteCatalog& catalog, const QString& database) {
-        const QString name = catalog.Database(database);
-        if (name.isEmpty() || name.compare(u"tempdb", Qt::CaseInsensitive) == 0)
-            throw EDatabaseError(
-                QStringLiteral("Database '%1' does not exist in the site folder '%2'.").arg(database, catalog.Folder()));
-        return catalog.FileOf(name);
-    }
-
     std::unique_ptr<ISqlResult> Run(const TTranslatedStatement& statement, TParams& params) {
         switch (statement.Kind) {
             case TTranslatedStatement::TKind::NoOp: return std::make_unique<TEmptyResult>();
@@ -87,7 +198,7 @@ private:
         for (const QString& function : statement.Functions) {
             if (const TEmbeddedFunction* routine = TEmbeddedRoutines::FindFunction(function)) Attach(routine->Databases);
         }
-        auto query = std::make_unique<TSqliteStatement>(FConnection, statement.Sql);
+        auto query = std::make_unique<TSqliteStatement>(FHandle->Connection, statement.Sql);
         query->Bind(params);
         return std::make_unique<TSqliteResult>(std::move(query));
     }
@@ -119,31 +230,31 @@ private:
     // Makes every named database reachable; when SQLite's limit of attached databases is
     // reached, databases this statement does not name make room (outside a transaction).
     void Attach(const QStringList& names) {
-        const int limit = sqlite3_limit(FConnection.Handle(), SQLITE_LIMIT_ATTACHED, -1);
+        const int limit = sqlite3_limit(FHandle->Connection.Handle(), SQLITE_LIMIT_ATTACHED, -1);
         for (const QString& name : names) {
-            if (name.compare(FDatabase, Qt::CaseInsensitive) == 0 || IsAttached(name)) continue;
-            if (FAttached.size() >= limit) {
+            if (name.compare(FHandle->Database, Qt::CaseInsensitive) == 0 || IsAttached(name)) continue;
+            if (FHandle->Attached.size() >= limit) {
                 if (FInTransaction || !Detach(names))
                     throw EDatabaseError(
                         QStringLiteral("Cannot reach database '%1': too many databases are in use on this connection.")
                             .arg(name));
             }
-            TSqliteStatement attach(FConnection, QStringLiteral("ATTACH DATABASE ?1 AS ?2"));
-            attach.Bind(QVariantList{FCatalog.FileOf(name), name});
+            TSqliteStatement attach(FHandle->Connection, QStringLiteral("ATTACH DATABASE ?1 AS ?2"));
+            attach.Bind(QVariantList{FHandle->Catalog.FileOf(name), name});
             attach.Step();
-            FAttached.append(name);
+            FHandle->Attached.append(name);
         }
     }
 
-    bool IsAttached(const QString& name) const { return FAttached.contains(name, Qt::CaseInsensitive); }
+    bool IsAttached(const QString& name) const { return FHandle->Attached.contains(name, Qt::CaseInsensitive); }
 
     bool Detach(const QStringList& keep) {
-        for (const QString& attached : FAttached) {
+        for (const QString& attached : FHandle->Attached) {
             if (keep.contains(attached, Qt::CaseInsensitive)) continue;
-            TSqliteStatement detach(FConnection, QStringLiteral("DETACH DATABASE ?1"));
+            TSqliteStatement detach(FHandle->Connection, QStringLiteral("DETACH DATABASE ?1"));
             detach.Bind(QVariantList{attached});
             detach.Step();
-            FAttached.removeOne(attached);
+            FHandle->Attached.removeOne(attached);
             return true;
         }
         return false;
@@ -152,34 +263,30 @@ private:
     void EndTransaction(const QString& command) {
         if (!FInTransaction) throw EDatabaseError(QStringLiteral("No transaction is open on this connection."));
         FInTransaction = false;
-        FConnection.Exec(command);
+        FHandle->Connection.Exec(command);
     }
 
     TTempTables& TempTables() {
-        if (!FTempTables) FTempTables = std::make_unique<TTempTables>(FCatalog.FileOf(QStringLiteral("tempdb")));
+        if (!FTempTables) FTempTables = std::make_unique<TTempTables>(FHandle->Catalog.FileOf(QStringLiteral("tempdb")));
         return *FTempTables;
     }
 
     void RegisterSiteFunctions() {
         for (const TEmbeddedFunction& function : TEmbeddedRoutines::Functions()) {
-            FFunctionBindings.push_back(std::make_unique<TFunctionBinding>(TFunctionBinding{function, this}));
+            auto& bindings = FHandle->FunctionBindings;
+            bindings.push_back(std::make_unique<TFunctionBinding>(TFunctionBinding{function, FHandle.get()}));
             const int flags = SQLITE_UTF8 | (function.Deterministic ? SQLITE_DETERMINISTIC : 0);
-            sqlite3_create_function_v2(FConnection.Handle(), function.Name.toUtf8().constData(), function.ArgumentCount,
-                                       flags, FFunctionBindings.back().get(), &CallSiteFunction, nullptr, nullptr,
+            sqlite3_create_function_v2(FHandle->Connection.Handle(), function.Name.toUtf8().constData(), function.ArgumentCount,
+                                       flags, bindings.back().get(), &CallSiteFunction, nullptr, nullptr,
                                        nullptr);
         }
     }
 
     static void CallSiteFunction(sqlite3_context* context, int argc, sqlite3_value** argv);
 
-    TSiteCatalog FCatalog;
-    QString FDatabase;
-    TSqliteConnection FConnection;
-    TTsqlTranslator FTranslator;
-    QStringList FAttached;
+    std::unique_ptr<TSqliteHandle> FHandle;
     bool FInTransaction = false;
     std::unique_ptr<TTempTables> FTempTables;
-    std::vector<std::unique_ptr<TFunctionBinding>> FFunctionBindings;
 };
 
 QVariant ArgumentValue(sqlite3_value* value) {
@@ -211,10 +318,11 @@ void SetResult(sqlite3_context* context, const QVariant& value) {
 
 void TSqliteSession::CallSiteFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
     const auto* binding = static_cast<TFunctionBinding*>(sqlite3_user_data(context));
+    TEmbeddedDatabase& database = *binding->Handle->User;
     QVariantList arguments;
     for (int i = 0; i < argc; ++i) arguments.append(ArgumentValue(argv[i]));
     try {
-        SetResult(context, binding->Function.Evaluate(*binding->Database, arguments));
+        SetResult(context, binding->Function.Evaluate(database, arguments));
     } catch (const std::exception& error) {
         sqlite3_result_error(context, error.what(), -1);
     }

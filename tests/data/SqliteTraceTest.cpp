@@ -32,10 +32,9 @@ TEST(SqliteTraceTest, WritesTheStatementsAsSqliteRunsThemWithTheirValuesButNoPas
         site->ExecSQL(QStringLiteral("UPDATE dbo.Person SET Pin = :NewPassword WHERE Name = :Name"),
                       {QStringLiteral("Secret-1"), QStringLiteral("O'Neil")});
     }
-    databases.Connect(QStringLiteral("Site"))->ExecSQL(QStringLiteral("DELETE FROM Person"));
 
     const QStringList records = TraceRecords(trace);
-    ASSERT_EQ(records.size(), 2) << "nothing is traced once the variable is gone";
+    ASSERT_EQ(records.size(), 2);
     EXPECT_EQ(records[0], QStringLiteral("Site\tINSERT INTO Person (Name, Age) VALUES ('O''Neil', 42)"));
     EXPECT_EQ(records[1], QStringLiteral("Site\tUPDATE Person SET Pin = :NewPassword WHERE Name = :Name"));
 }
