@@ -4,18 +4,29 @@
 
 #include <QDir>
 
+#include <algorithm>
+#include <filesystem>
+
 namespace {
 const QString FileSuffix = QStringLiteral(".sqlite");
 }
 
+// Every session opens with a scan, so it reads the folder's entries only, without looking
+// up each file.
 TSiteCatalog TSiteCatalog::Scan(const QString& folder) {
-    const QDir dir(folder);
-    if (!dir.exists())
-        throw EDatabaseError(QStringLiteral("The database folder '%1' does not exist.").arg(folder));
     TSiteCatalog catalog;
-    catalog.FFolder = dir.absolutePath();
-    for (const QString& file : dir.entryList({u'*' + FileSuffix}, QDir::Files, QDir::Name))
-        catalog.FAttachNames.append(file.chopped(FileSuffix.size()));
+    catalog.FFolder = QDir(folder).absolutePath();
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry(catalog.FFolder.toStdString(), error), end; !error && entry != end;
+         entry.increment(error)) {
+        const QString file = QString::fromStdString(entry->path().filename().string());
+        std::error_code ignored;  // a file that vanished meanwhile is no database
+        if (file.endsWith(FileSuffix, Qt::CaseInsensitive) && !file.startsWith(u'.') && entry->is_regular_file(ignored))
+            catalog.FAttachNames.append(file.chopped(FileSuffix.size()));
+    }
+    if (error)
+        throw EDatabaseError(QStringLiteral("The database folder '%1' does not exist.").arg(folder));
+    std::sort(catalog.FAttachNames.begin(), catalog.FAttachNames.end());
     return catalog;
 }
 
