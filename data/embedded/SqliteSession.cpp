@@ -23,10 +23,10 @@ struct TFunctionBinding {
 };
 
 // What makes opening a database costly: the SQLite connection with its functions, its
-// attached databases and their parsed schemas, and the translator with its cache. A session
-// that ends leaves it to the next session of the same database in this process, as a
-// connection pool keeps a server connection; the session's own state (its transaction, its
-// global temporary tables) ends with the session.
+// attached databases and their parsed schemas, its connection to tempdb, and the translator
+// with its cache. A session that ends leaves it to the next session of the same database in
+// this process, as a connection pool keeps a server connection; the session's own state
+// (its transaction, its global temporary tables) ends with the session.
 struct TSqliteHandle {
     TSqliteHandle(TSiteCatalog catalog, const QString& database)
         : Catalog(std::move(catalog)),
@@ -52,12 +52,12 @@ struct TSqliteHandle {
         for (const QString& schema : schemas) {
             if (HasMoved(Connection, schema)) return false;
         }
-        return true;
+        return !Tempdb || !HasMoved(*Tempdb, QStringLiteral("main"));
     }
 
-    // Whether nothing of the last session is left on the connection: no statement, no
+    // Whether nothing of the last session is left on the connections: no statement, no
     // transaction (the translator makes no temporary tables of the connection's own).
-    bool IsClean() const { return IsIdle(Connection); }
+    bool IsClean() const { return IsIdle(Connection) && (!Tempdb || IsIdle(*Tempdb)); }
 
     static bool HasMoved(const TSqliteConnection& connection, const QString& schema) {
         int moved = 1;
@@ -75,6 +75,7 @@ struct TSqliteHandle {
     TSqliteConnection Connection;
     TTsqlTranslator Translator;
     QStringList Attached;
+    std::unique_ptr<TSqliteConnection> Tempdb;  // opened for the first global temporary table
     TEmbeddedDatabase* User = nullptr;  // the session that has it, on which the site functions run
     std::vector<std::unique_ptr<TFunctionBinding>> FunctionBindings;
     const pid_t Owner = ::getpid();
@@ -267,7 +268,8 @@ private:
     }
 
     TTempTables& TempTables() {
-        if (!FTempTables) FTempTables = std::make_unique<TTempTables>(FHandle->Catalog.FileOf(QStringLiteral("tempdb")));
+        if (!FHandle->Tempdb) FHandle->Tempdb = TTempTables::OpenTempdb(FHandle->Catalog.FileOf(QStringLiteral("tempdb")));
+        if (!FTempTables) FTempTables = std::make_unique<TTempTables>(*FHandle->Tempdb);
         return *FTempTables;
     }
 

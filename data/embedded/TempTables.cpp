@@ -56,15 +56,19 @@ QString SqliteName(const QString& name) { return u'"' + QString(name).replace(u'
 
 }  // namespace
 
-TTempTables::TTempTables(const QString& tempdbFile) : FConnection(tempdbFile, true) {
-    FConnection.Exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+std::unique_ptr<TSqliteConnection> TTempTables::OpenTempdb(const QString& tempdbFile) {
+    auto tempdb = std::make_unique<TSqliteConnection>(tempdbFile, true);
+    tempdb->Exec(QStringLiteral("PRAGMA journal_mode=WAL"));
     // Temporary tables need not outlive a crash (those of dead processes are dropped anyway),
     // so tempdb skips the disk flushes that make every lock cost milliseconds.
-    FConnection.Exec(QStringLiteral("PRAGMA synchronous=OFF"));
-    FConnection.Exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (TableName TEXT PRIMARY KEY COLLATE NOCASE, "
-                                    "Host TEXT, Boot TEXT, Pid INTEGER, StartTicks INTEGER)")
-                         .arg(OwnerTable));
+    tempdb->Exec(QStringLiteral("PRAGMA synchronous=OFF"));
+    tempdb->Exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (TableName TEXT PRIMARY KEY COLLATE NOCASE, "
+                                "Host TEXT, Boot TEXT, Pid INTEGER, StartTicks INTEGER)")
+                     .arg(OwnerTable));
+    return tempdb;
 }
+
+TTempTables::TTempTables(TSqliteConnection& tempdb) : FConnection(tempdb) {}
 
 TTempTables::~TTempTables() {
     for (const QString& table : QStringList(FOwned)) {

@@ -10,8 +10,12 @@
 
 class TTempTables {
 public:
-    explicit TTempTables(const QString& tempdbFile);
-    // Drops every table this connection created.
+    // A connection to the site's tempdb file, ready for global temporary tables.
+    static std::unique_ptr<TSqliteConnection> OpenTempdb(const QString& tempdbFile);
+
+    // The global temporary tables of one session of the backend, made through tempdb.
+    explicit TTempTables(TSqliteConnection& tempdb);
+    // Drops every table this session created.
     ~TTempTables();
 
     std::unique_ptr<ISqlResult> Execute(const TTranslatedStatement& statement, TParams& params);
@@ -26,6 +30,6 @@ private:
     void Forget(const QString& table);
     void DropOwned(const QString& table);
 
-    TSqliteConnection FConnection;
+    TSqliteConnection& FConnection;
     QStringList FOwned;
 };
