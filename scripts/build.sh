@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# Configures and builds the project into build/ (or $ZUD_BUILD_DIR).
+# Configures and builds the project into build/ (or $ZUD_BUILD_DIR), with $ZUD_JOBS parallel
+# jobs (default: one per processor). ccache is used when the machine has it.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${ZUD_BUILD_DIR:-$root/build}"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" --parallel "$(nproc)"
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" >/dev/null
+cmake --build "$build" --parallel "${ZUD_JOBS:-$(nproc)}"
