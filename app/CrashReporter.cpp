@@ -1,0 +1,183 @@
+#include "app/CrashReporter.h"
+
+#include "app/OwnerOnlyFiles.h"
+#include "app/ReportSender.h"
+#include "app/ShellUI.h"
+#include "data/ConnectionString.h"
+#include "data/QuorvaneCfg.h"
+#include "data/QuorvaneEurekaProcs7.h"
+#include "data/QvErrors.h"
+#include "data/SystemFacts.h"
+#include "data/WaitCursor.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPixmap>
+#include <QScopeGuard>
+#include <QStandardPaths>
+#include <QWidget>
+
+#include <cstdio>
+
+namespace {
+
+const QString ReportTimeFormat = QStringLiteral("yyyy-MM-dd_HH-mm-ss");
+
+// What the site file tells the reporter.
+struct TSiteFacts {
+    QString LogFolder;  // empty when the site names none
+    QStringList Secrets;
+};
+
+TSiteFacts ReadSiteFacts(const TSiteEnvironment& environment) {
+    TSiteFacts facts;
+    try {
+        const TQuorvaneIni site(environment);
+        if (!site.LogFilePath().isEmpty())
+            facts.LogFolder =
+                QDir::cleanPath(QDir(site.QuorvaneIniFolder()).absoluteFilePath(site.LogFilePath()));
+        const TConnectionString connection(site.BaseConnectionString());
+        for (const QString& name : {QStringLiteral("Password"), QStringLiteral("PWD")}) {
+            if (const QString password = connection.Value(name); !password.isEmpty())
+                facts.Secrets.append(password);
+        }
+    } catch (const std::exception&) {
+        // No site: the report goes to the user's own folder.
+    }
+    return facts;
+}
+
+// Whether the error is of a class that is shown as a plain message.
+bool IsExpected(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& exception) {
+        return !IsUnexpectedException(exception);
+    } catch (...) {
+        return false;
+    }
+}
+
+void WriteToStdErr(const QString& text) {
+    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+}
+
+}  // namespace
+
+TCrashReporter::TCrashReporter(IShellUI& ui, TSiteEnvironment environment)
+    : FUi(ui), FEnvironment(std::move(environment)), FStarted(QDateTime::currentDateTime()) {}
+
+QString TCrashReporter::ProgramBaseName() {
+    return QFileInfo(ProgramFileName()).completeBaseName();
+}
+
+QString TCrashReporter::ReportFolder() const {
+    const QString siteFolder = ReadSiteFacts(FEnvironment).LogFolder;
+    return siteFolder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) +
+                                      QStringLiteral("/log")
+                                : siteFolder;
+}
+
+void TCrashReporter::HandleException(std::exception_ptr error) {
+    if (!error)
+        return;
+    if (IsExpected(error)) {
+        FUi.ShowMessage(TMessageKind::Error, DescribeError(error).Message);
+        return;
+    }
+    const TErrorReportSettings settings = ReadErrorReportSettings(FEnvironment, ProgramBaseName());
+    const TErrorReport report = MakeReport(error, settings, true);
+    if (FReporting) {
+        // An error while a report is on screen: one dialog at a time; this one is kept.
+        WriteToStdErr(QStringLiteral("%1 (report: %2)").arg(report.Error.Message, report.FileName));
+        return;
+    }
+    FReporting = true;
+    const auto done = qScopeGuard([this] { FReporting = false; });
+    const TReportAnswer answer =
+        FUi.ShowErrorReport(report, {settings.CanSend() && !report.FileName.isEmpty(), report.Number > 1});
+    if (!answer.StepsToReproduce.trimmed().isEmpty() && !report.FileName.isEmpty()) {
+        QFile file(report.FileName);
+        if (file.open(QIODevice::Append))
+            file.write(QStringLiteral("\nSteps to reproduce:\n%1\n")
+                           .arg(answer.StepsToReproduce.trimmed())
+                           .toUtf8());
+    }
+    if (answer.Send && settings.CanSend() && !report.FileName.isEmpty())
+        Send(report, answer, settings);
+    if (answer.Terminate && OnTerminate)
+        OnTerminate();
+}
+
+TErrorReport TCrashReporter::MakeReport(std::exception_ptr error, const TErrorReportSettings& settings,
+                                        bool withScreenshot) {
+    const TSiteFacts site = ReadSiteFacts(FEnvironment);
+    TErrorReport report;
+    report.Number = ++FReportCount;
+    report.Error = DescribeError(error);
+    const TReportFacts facts{QDateTime::currentDateTime(), FStarted,
+                             ReportCustomData(ErrorReportContext().CustomInfo),
+                             site.Secrets + settings.Secrets()};
+    report.Text = ErrorReportText(report.Error, facts);
+    const QString signature = report.Error.ExceptionClass + u'\n' + report.Error.Message;
+    if (const auto saved = FSaved.constFind(signature); saved != FSaved.constEnd()) {
+        report.FileName = *saved;
+        return report;
+    }
+    try {
+        const QString folder = ReportFolder();
+        if (!MakeOwnerOnlyFolder(folder))
+            throw EQvError(QStringLiteral("Cannot create the folder %1.").arg(folder));
+        report.FileName =
+            WriteNewOwnerOnlyFile(folder, ProgramBaseName() + u'_' + facts.Time.toString(ReportTimeFormat),
+                                  QStringLiteral(".log"), report.Text.toUtf8());
+        FSaved.insert(signature, report.FileName);
+        if (withScreenshot)
+            SaveScreenshot(report);
+    } catch (const std::exception& problem) {
+        report.SaveProblem = ErrorMessage(problem);
+    }
+    return report;
+}
+
+void TCrashReporter::SaveScreenshot(TErrorReport& report) const {
+    QWidget* window = QApplication::activeWindow();
+    if (!window)
+        return;
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (!buffer.open(QIODevice::WriteOnly) || !window->grab().save(&buffer, "PNG"))
+        return;
+    const QFileInfo reportFile(report.FileName);
+    report.ScreenshotFileName = WriteNewOwnerOnlyFile(
+        reportFile.absolutePath(), reportFile.completeBaseName(), QStringLiteral(".png"), png);
+}
+
+void TCrashReporter::Send(const TErrorReport& report, const TReportAnswer& answer,
+                          const TErrorReportSettings& settings) {
+    const TReportFiles files{report.FileName,
+                             answer.AttachScreenshot ? report.ScreenshotFileName : QString()};
+    try {
+        const TWaitCursor waiting;
+        RunWhileResponsive([&settings, &files] { SendErrorReport(settings, files); });
+    } catch (const std::exception& problem) {
+        FUi.ShowMessage(TMessageKind::Warning, RedactSecrets(ErrorMessage(problem), settings.Secrets()));
+    }
+}
+
+QString TCrashReporter::SaveFinalReport(std::exception_ptr error) noexcept {
+    try {
+        // Perhaps not on the thread of the windows: no screenshot.
+        const TErrorReport report =
+            MakeReport(error, ReadErrorReportSettings(FEnvironment, ProgramBaseName()), false);
+        WriteToStdErr(
+            QStringLiteral("The program ended on an unexpected error: %1\nIts report: %2")
+                .arg(report.Error.Message, report.FileName.isEmpty() ? report.SaveProblem : report.FileName));
+        return report.FileName;
+    } catch (...) {
+        return {};
+    }
+}
