@@ -122,10 +122,11 @@ void TfrmErrorReport::UpdateFormFont() {
 }
 
 TReportAnswer TfrmErrorReport::Answer() const {
-    // Closing the window is no consent to send.
+    // Closing the window is no consent to send; a choice counts where it was offered (once
+    // the dialog closed, none is visible).
     const bool send =
-        result() == QDialog::Accepted && FckSendReport->isVisible() && FckSendReport->isChecked();
-    return {send, send && FckAttachScreenshot->isVisible() && FckAttachScreenshot->isChecked(), FTerminate,
+        result() == QDialog::Accepted && !FckSendReport->isHidden() && FckSendReport->isChecked();
+    return {send, send && !FckAttachScreenshot->isHidden() && FckAttachScreenshot->isChecked(), FTerminate,
             FedtSteps->toPlainText()};
 }
 
