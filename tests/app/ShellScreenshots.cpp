@@ -20,7 +20,7 @@ namespace {
 
 bool Save(QWidget& window, const QString& fileName) {
     QTest::qWait(200);
-    return window.grab().save(fileName);
+    return window.grab().save(fileName, "PNG", 0);  // the smallest file
 }
 
 }  // namespace
