@@ -50,17 +50,6 @@ TSiteFacts ReadSiteFacts(const TSiteEnvironment& environment) {
     return facts;
 }
 
-// Whether the error is of a class that is shown as a plain message.
-bool IsExpected(std::exception_ptr error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& exception) {
-        return !IsUnexpectedException(exception);
-    } catch (...) {
-        return false;
-    }
-}
-
 void WriteToStdErr(const QString& text) {
     std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
 }
@@ -84,7 +73,7 @@ QString TCrashReporter::ReportFolder() const {
 void TCrashReporter::HandleException(std::exception_ptr error) {
     if (!error)
         return;
-    if (IsExpected(error)) {
+    if (!IsUnexpectedException(error)) {
         FUi.ShowMessage(TMessageKind::Error, DescribeError(error).Message);
         return;
     }
