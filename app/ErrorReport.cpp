@@ -24,9 +24,10 @@
 #include <QThread>
 #include <QtEndian>
 
+#include <boost/core/demangle.hpp>
+
 #include <cxxabi.h>
 #include <array>
-#include <memory>
 
 namespace {
 
@@ -35,10 +36,7 @@ const QString TimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 constexpr int NameServersShown = 2;
 
 QString Demangled(const char* name) {
-    int status = 0;
-    const std::unique_ptr<char, decltype(&std::free)> demangled(
-        abi::__cxa_demangle(name, nullptr, nullptr, &status), &std::free);
-    return QString::fromUtf8(status == 0 && demangled ? demangled.get() : name);
+    return QString::fromStdString(boost::core::demangle(name));
 }
 
 QString Line(const QString& key, const QString& value) {
