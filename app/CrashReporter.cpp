@@ -9,6 +9,7 @@
 #include "data/QvErrors.h"
 #include "data/SystemFacts.h"
 #include "data/WaitCursor.h"
+#include "merge/MergeHooks.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -50,6 +51,13 @@ TSiteFacts ReadSiteFacts(const TSiteEnvironment& environment) {
     return facts;
 }
 
+// The site's log folder, or, without one, the user's own.
+QString ReportFolderOf(const TSiteFacts& site) {
+    return site.LogFolder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) +
+                                          QStringLiteral("/log")
+                                    : site.LogFolder;
+}
+
 void WriteToStdErr(const QString& text) {
     std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
 }
@@ -64,17 +72,14 @@ QString TCrashReporter::ProgramBaseName() {
 }
 
 QString TCrashReporter::ReportFolder() const {
-    const QString siteFolder = ReadSiteFacts(FEnvironment).LogFolder;
-    return siteFolder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) +
-                                      QStringLiteral("/log")
-                                : siteFolder;
+    return ReportFolderOf(ReadSiteFacts(FEnvironment));
 }
 
 void TCrashReporter::HandleException(std::exception_ptr error) {
     if (!error)
         return;
     if (!IsUnexpectedException(error)) {
-        FUi.ShowMessage(TMessageKind::Error, DescribeError(error).Message);
+        FUi.ShowMessage(TMessageKind::Error, ErrorMessage(error));
         return;
     }
     const TErrorReportSettings settings = ReadErrorReportSettings(FEnvironment, ProgramBaseName());
@@ -117,7 +122,7 @@ TErrorReport TCrashReporter::MakeReport(std::exception_ptr error, const TErrorRe
         return report;
     }
     try {
-        const QString folder = ReportFolder();
+        const QString folder = ReportFolderOf(site);
         if (!MakeOwnerOnlyFolder(folder))
             throw EQvError(QStringLiteral("Cannot create the folder %1.").arg(folder));
         report.FileName =
@@ -157,7 +162,7 @@ void TCrashReporter::Send(const TErrorReport& report, const TReportAnswer& answe
     }
 }
 
-QString TCrashReporter::SaveFinalReport(std::exception_ptr error) noexcept {
+void TCrashReporter::SaveFinalReport(std::exception_ptr error) noexcept {
     try {
         // Perhaps not on the thread of the windows: no screenshot.
         const TErrorReport report =
@@ -165,8 +170,7 @@ QString TCrashReporter::SaveFinalReport(std::exception_ptr error) noexcept {
         WriteToStdErr(
             QStringLiteral("The program ended on an unexpected error: %1\nIts report: %2")
                 .arg(report.Error.Message, report.FileName.isEmpty() ? report.SaveProblem : report.FileName));
-        return report.FileName;
     } catch (...) {
-        return {};
+        // Nothing more can be done for a program that is ending.
     }
 }

@@ -20,9 +20,9 @@ public:
     TCrashReporter(IShellUI& ui, TSiteEnvironment environment);
 
     void HandleException(std::exception_ptr error);
-    // Saves the report of an error that ends the program, without asking anything; the
-    // report's file name, or empty when it could not be saved.
-    QString SaveFinalReport(std::exception_ptr error) noexcept;
+    // Saves the report of an error that ends the program, without asking anything, and
+    // tells on stderr where it went.
+    void SaveFinalReport(std::exception_ptr error) noexcept;
 
     // What the Terminate button of the report dialog does.
     std::function<void()> OnTerminate;
