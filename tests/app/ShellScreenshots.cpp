@@ -1,7 +1,7 @@
 // Takes the README's pictures of the shell's windows: the splash during the start-up, the
-// about box and the report of an unexpected error, on the site of the working folder. Run
-// under Xvfb:
-//   cd SITE && xvfb-run -a -s "-screen 0 1280x1024x24" shell_screenshots OUTDIR
+// about box and the report of an unexpected error, with the version data of the program
+// and the site of the working folder. Run under Xvfb:
+//   cd SITE && xvfb-run -a -s "-screen 0 1280x1024x24" shell_screenshots build/app/zudaruvu docs
 
 #include "app/QvApplicationInfo.h"
 #include "app/ZudApplication.h"
