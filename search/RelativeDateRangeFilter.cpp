@@ -1,0 +1,381 @@
+#include "search/RelativeDateRangeFilter.h"
+
+#include "data/QvErrors.h"
+#include "search/FilterText.h"
+
+#include <initializer_list>
+
+namespace {
+
+using enum TDateDeltaUnit;
+using enum TDateUnitBoundary;
+using enum TFilterControl;
+
+const QString PresetNotFoundText = QStringLiteral("Preset ID '%1' not found");
+const QString RangePreset = QStringLiteral("Range");
+
+// The day the state text writes for a base.
+QDate StateDay(const QDateTime& base) {
+    if (IsNoDateBase(base))
+        return NoDateBase().date();
+    if (IsTodayBase(base))
+        return TodayBase().date();
+    return base.date();
+}
+
+QDateTime BaseFromDay(const QDate& day) {
+    const QDateTime base(day, QTime(0, 0));
+    if (IsNoDateBase(base))
+        return NoDateBase();
+    if (IsTodayBase(base))
+        return TodayBase();
+    return IsOpenEndBase(base) ? OpenEndBase() : base;
+}
+
+template <typename TEnum>
+TEnum EnumFromState(const QString& value, TEnum last) {
+    const int ordinal = ParseStateInteger(value);
+    if (ordinal < 0 || ordinal > static_cast<int>(last))
+        throw EConvertError(QStringLiteral("'%1' is not a valid ordinal value").arg(value));
+    return static_cast<TEnum>(ordinal);
+}
+
+QString EnumState(auto value) {
+    return QString::number(static_cast<int>(value));
+}
+
+// The base a picker gives: its day, or no bound when it is empty.
+QDateTime PickerBase(const IFilterDateControl& picker) {
+    const QDate date = picker.Date();
+    return date.isNull() ? NoDateBase() : QDateTime(date, QTime(0, 0));
+}
+
+QDate PickerDate(const QDateTime& base) {
+    return IsNoDateBase(base) || IsTodayBase(base) ? QDate() : base.date();
+}
+
+// The presets that count on one side of the range, and the step of a click up for each.
+struct TSpinStep {
+    const char* PresetID;
+    int StepUp;
+};
+
+int SpinStep(const QString& presetID, std::initializer_list<TSpinStep> steps, bool up) {
+    for (const TSpinStep& step : steps) {
+        if (presetID.compare(QLatin1String(step.PresetID), Qt::CaseInsensitive) == 0)
+            return up ? step.StepUp : -step.StepUp;
+    }
+    return 0;
+}
+
+}  // namespace
+
+// ---- TRelativeDateRangeFilter ----
+
+TRelativeDateRangeFilter::TRelativeDateRangeFilter(const QString& fieldName)
+    : TRelativeDateRangeFilter(fieldName, TRelativeDateRange()) {}
+
+TRelativeDateRangeFilter::TRelativeDateRangeFilter(const QString& fieldName,
+                                                   const TRelativeDateRange& defaultRelativeDateRange)
+    : TFilter(fieldName), DefaultRelativeDateRange(defaultRelativeDateRange),
+      FOldRelativeDateRange(defaultRelativeDateRange), FRelativeDateRange(defaultRelativeDateRange) {}
+
+void TRelativeDateRangeFilter::SetRelativeDateRange(const TRelativeDateRange& range) {
+    FRelativeDateRange = range;
+    MarkModified();
+}
+
+QString TRelativeDateRangeFilter::GetFilterStr() const {
+    const TRelativeDate& from = FRelativeDateRange.FromDate;
+    const TRelativeDate& to = FRelativeDateRange.ToDate;
+    const bool openStart = IsNoDateBase(from.StartDate);
+    if (openStart && IsNoDateBase(to.StartDate))
+        return {};
+    const QDateTime now = Now();
+    QString comparison;
+    if (openStart)
+        comparison = QStringLiteral("<= ") + SqlDateTimeBound(to.CalculateDate(now));
+    else if (IsOpenEndBase(to.StartDate))
+        comparison = QStringLiteral(">= ") + SqlDateTimeBound(from.CalculateDate(now));
+    else
+        comparison = QStringLiteral("BETWEEN ") + SqlDateTimeBound(from.CalculateDate(now)) + QStringLiteral(" AND ") +
+                     SqlDateTimeBound(to.CalculateDate(now));
+    return ApplyNullOption(u'(' + FilterStrPrefix + FieldName() + u' ' + comparison + FilterStrSuffix + u')');
+}
+
+QString TRelativeDateRangeFilter::GetStateStr() const {
+    QString state = TFilter::GetStateStr();
+    for (const auto& [prefix, date] : {std::pair{QStringLiteral("From."), &FRelativeDateRange.FromDate},
+                                       std::pair{QStringLiteral("To."), &FRelativeDateRange.ToDate}}) {
+        state += StateEntry(prefix + QStringLiteral("StartDate"), StateDateText(StateDay(date->StartDate))) +
+                 StateEntry(prefix + QStringLiteral("Delta"), QString::number(date->Delta)) +
+                 StateEntry(prefix + QStringLiteral("DeltaUnit"), EnumState(date->DeltaUnit)) +
+                 StateEntry(prefix + QStringLiteral("DateUnitBoundary"), EnumState(date->DateUnitBoundary));
+    }
+    return state + StateEntry(QStringLiteral("Description"), FRelativeDateRange.Description);
+}
+
+bool TRelativeDateRangeFilter::ApplyStateValue(const QString& name, const QString& value) {
+    if (TFilter::ApplyStateValue(name, value))
+        return true;
+    const QString key = name.toUpper();
+    if (key == u"DESCRIPTION") {
+        FRelativeDateRange.Description = value;
+        return true;
+    }
+    const bool from = key.startsWith(u"FROM.");
+    if (!from && !key.startsWith(u"TO."))
+        return false;
+    TRelativeDate& date = from ? FRelativeDateRange.FromDate : FRelativeDateRange.ToDate;
+    const QString field = key.mid(key.indexOf(u'.') + 1);
+    if (field == u"STARTDATE")
+        date.StartDate = BaseFromDay(ParseStateDate(value));
+    else if (field == u"DELTA")
+        date.Delta = ParseStateInteger(value);
+    else if (field == u"DELTAUNIT")
+        date.DeltaUnit = EnumFromState(value, duYear);
+    else if (field == u"DATEUNITBOUNDARY")
+        date.DateUnitBoundary = EnumFromState(value, ubNoTimeAdjustment);
+    else
+        return false;
+    return true;
+}
+
+QString TRelativeDateRangeFilter::GetSummary() const {
+    const TRelativeDateRange& range = FRelativeDateRange;
+    const QDateTime& from = range.FromDate.StartDate;
+    const QDateTime& to = range.ToDate.StartDate;
+    if (IsNoDateBase(from) && IsNoDateBase(to))
+        return {};
+    if (!IsTodayBase(from) && !IsTodayBase(to))
+        return FormatSummaryLine(FormatDateSpan(from, to));
+    if (!range.Description.isEmpty())
+        return FormatSummaryLine(range.ExpandDescription(Now()));
+    return FormatSummaryLine(range.FromDate.AsString() + QStringLiteral(" to ") + range.ToDate.AsString().toLower());
+}
+
+QString TRelativeDateRangeFilter::GetDisplayText() const {
+    const TRelativeDateRange& range = FRelativeDateRange;
+    if (IsNoDateBase(range.FromDate.StartDate) && IsNoDateBase(range.ToDate.StartDate))
+        return {};
+    const QDateTime now = Now();
+    const QString span = FormatDateSpan(range.FromDate.CalculateDate(now), range.ToDate.CalculateDate(now));
+    if (range.Description.isEmpty())
+        return span;
+    return range.ExpandDescription(now) + QStringLiteral(" (") + span + u')';
+}
+
+void TRelativeDateRangeFilter::SetModified(bool value) {
+    if (!value)
+        FOldRelativeDateRange = FRelativeDateRange;
+    TFilter::SetModified(value);
+}
+
+void TRelativeDateRangeFilter::UndoChanges() {
+    FRelativeDateRange = FOldRelativeDateRange;
+    TFilter::UndoChanges();
+}
+
+// ---- TRelativeDateRangeFilterUI ----
+
+void TRelativeDateRangeFilterUI::SetCustomEdit(std::shared_ptr<IFilterTextControl> edit) {
+    FCustomEdit = std::move(edit);
+    ApplyControlSettings();
+}
+
+void TRelativeDateRangeFilterUI::SetFromSpinButton(std::shared_ptr<IFilterControl> button) {
+    FFromSpinButton = std::move(button);
+    ApplyControlSettings();
+}
+
+void TRelativeDateRangeFilterUI::SetToSpinButton(std::shared_ptr<IFilterControl> button) {
+    FToSpinButton = std::move(button);
+    ApplyControlSettings();
+}
+
+void TRelativeDateRangeFilterUI::SetFromDatePicker(std::shared_ptr<IFilterDateControl> picker) {
+    FFromDatePicker = std::move(picker);
+    ApplyControlSettings();
+}
+
+void TRelativeDateRangeFilterUI::SetToDatePicker(std::shared_ptr<IFilterDateControl> picker) {
+    FToDatePicker = std::move(picker);
+    ApplyControlSettings();
+}
+
+void TRelativeDateRangeFilterUI::SetContainerControl(std::shared_ptr<IFilterControl> container) {
+    FContainerControl = std::move(container);
+    ApplyControlSettings();
+}
+
+void TRelativeDateRangeFilterUI::BuildPresets() {
+    const QDateTime none = NoDateBase();
+    const QDateTime today = TodayBase();
+    const QDateTime max = OpenEndBase();
+    const QString overPast = QStringLiteral("Over [To.Delta.Neg] [To.DeltaUnit.ToLower](s) past");
+    const QString overFuture = QStringLiteral("Over [From.Delta] [From.DeltaUnit.ToLower](s) future");
+    const TFilterControlSet edit = fcShowCustomEdit;
+    const TFilterControlSet editFromSpin = edit | fcShowFromSpinButton;
+    const TFilterControlSet editToSpin = edit | fcShowToSpinButton;
+    // One unit of days, weeks, months or years, from its start to its end, delta units from today.
+    const auto unitOf = [&today](qint32 delta, TDateDeltaUnit unit, const QString& description) {
+        return TRelativeDateRange({today, delta, unit, ubStart}, {today, delta, unit, ubEnd}, description);
+    };
+    FPresets = {
+        {RangePreset, QStringLiteral("Range"), true,
+         {{{none, 0, duDay, ubStart}, {none, 0, duDay, ubEnd}}, TFilterControlSet(fcShowFromDatePicker) | fcShowToDatePicker}},
+        {QStringLiteral("PreviousXDays"), QStringLiteral("Previous x days(s)"), true,
+         {{{today, -1, duDay, ubStart}, {today, 0, duDay, ubEnd},
+           QStringLiteral("Previous [From.Delta.Neg] [From.DeltaUnit.ToLower](s)")},
+          editFromSpin}},
+        {QStringLiteral("NextXDays"), QStringLiteral("Next x day(s)"), true,
+         {{{today, 0, duDay, ubStart}, {today, 1, duDay, ubEnd}, QStringLiteral("Next [To.Delta] [To.DeltaUnit.ToLower](s)")},
+          editToSpin}},
+        {QStringLiteral("OverXDaysPast"), QStringLiteral("Over x day(s) past"), false,
+         {{{none, 0, duDay, ubStart}, {today, -1, duDay, ubEnd}, overPast}, editToSpin}},
+        {QStringLiteral("OverXYearsPast"), QStringLiteral("Over x year(s) past"), false,
+         {{{none, 0, duYear, ubStart}, {today, -1, duYear, ubCurrentDayEnd}, overPast}, editToSpin}},
+        {QStringLiteral("OverXDaysFuture"), QStringLiteral("Over x day(s) future"), false,
+         {{{today, 1, duDay, ubStart}, {max, 0, duDay, ubEnd}, overFuture}, editFromSpin}},
+        {QStringLiteral("OverXYearsFuture"), QStringLiteral("Over x year(s) future"), false,
+         {{{today, 1, duYear, ubCurrentDayStart}, {max, 0, duYear, ubEnd}, overFuture}, editFromSpin}},
+        {QStringLiteral("Today"), QStringLiteral("Today"), true, {unitOf(0, duDay, QStringLiteral("Today")), edit}},
+        {QStringLiteral("Yesterday"), QStringLiteral("Yesterday"), false,
+         {unitOf(-1, duDay, QStringLiteral("Yesterday")), edit}},
+        {QStringLiteral("Tomorrow"), QStringLiteral("Tomorrow"), false, {unitOf(1, duDay, QStringLiteral("Tomorrow")), edit}},
+        {QStringLiteral("ThisWeek"), QStringLiteral("This week"), true, {unitOf(0, duWeek, QStringLiteral("This week")), edit}},
+        {QStringLiteral("ThisMonth"), QStringLiteral("This month"), true,
+         {unitOf(0, duMonth, QStringLiteral("This month")), edit}},
+        {QStringLiteral("ThisYear"), QStringLiteral("This year"), true, {unitOf(0, duYear, QStringLiteral("This year")), edit}},
+        {QStringLiteral("LastWeek"), QStringLiteral("Last week"), false, {unitOf(-1, duWeek, QStringLiteral("Last week")), edit}},
+        {QStringLiteral("LastMonth"), QStringLiteral("Last month"), false,
+         {unitOf(-1, duMonth, QStringLiteral("Last month")), edit}},
+        {QStringLiteral("LastYear"), QStringLiteral("Last year"), false, {unitOf(-1, duYear, QStringLiteral("Last year")), edit}},
+    };
+    DefaultPresetID = RangePreset;
+    SetCurrentPresetID(RangePreset);
+}
+
+const TRelativeDateRangeFilterUISettings& TRelativeDateRangeFilterUI::Settings() const {
+    return FCurrentPreset < 0 ? FDefaultSettings : FPresets[FCurrentPreset].Settings;
+}
+
+int TRelativeDateRangeFilterUI::IndexOfPreset(const QString& id) const {
+    for (int i = 0; i < static_cast<int>(FPresets.size()); ++i) {
+        if (FPresets[i].ID.compare(id, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+void TRelativeDateRangeFilterUI::SetCurrentPresetID(const QString& id) {
+    const int index = IndexOfPreset(id);
+    if (index < 0)
+        throw EQvError(PresetNotFoundText.arg(id));
+    FCurrentPresetID = id;
+    FCurrentPreset = index;
+    ApplyControlSettings();
+    if (LoadingState())
+        return;
+    SetRelativeDateRange(FPresets[index].Settings.InitialRelativeDateRange);
+    UpdateControls();
+}
+
+void TRelativeDateRangeFilterUI::FromSpinClick(bool up) {
+    Spin(&TRelativeDateRange::FromDate,
+         SpinStep(FCurrentPresetID, {{"OverXDaysFuture", 1}, {"OverXYearsFuture", 1}, {"PreviousXDays", -1}}, up));
+}
+
+void TRelativeDateRangeFilterUI::ToSpinClick(bool up) {
+    Spin(&TRelativeDateRange::ToDate,
+         SpinStep(FCurrentPresetID, {{"OverXDaysPast", -1}, {"OverXYearsPast", -1}, {"NextXDays", 1}}, up));
+}
+
+void TRelativeDateRangeFilterUI::Spin(TRelativeDate TRelativeDateRange::*side, int step) {
+    TRelativeDateRange range = RelativeDateRange();
+    (range.*side).Delta += step;
+    const QDateTime now = Now();
+    if (range.ToDate.CalculateDate(now) <= range.FromDate.CalculateDate(now))
+        return;
+    SetRelativeDateRange(range);
+    UpdateControls();
+}
+
+void TRelativeDateRangeFilterUI::SetEnabled(bool value) {
+    TRelativeDateRangeFilter::SetEnabled(value);
+    ApplyControlSettings();
+}
+
+QString TRelativeDateRangeFilterUI::GetStateStr() const {
+    return TRelativeDateRangeFilter::GetStateStr() + StateEntry(QStringLiteral("PresetID"), FCurrentPresetID);
+}
+
+bool TRelativeDateRangeFilterUI::ApplyStateValue(const QString& name, const QString& value) {
+    if (TRelativeDateRangeFilter::ApplyStateValue(name, value))
+        return true;
+    if (name.compare(u"PRESETID", Qt::CaseInsensitive) != 0)
+        return false;
+    if (!value.isEmpty())
+        SetCurrentPresetID(value);
+    return true;
+}
+
+void TRelativeDateRangeFilterUI::ResetValue() {
+    TRelativeDateRangeFilter::ResetValue();
+    if (!DefaultPresetID.isEmpty())
+        SetCurrentPresetID(DefaultPresetID);
+}
+
+void TRelativeDateRangeFilterUI::ApplyControlSettings() {
+    const bool enabled = GetEnabled();
+    const auto show = [&](IFilterControl* control, TFilterControl member) {
+        if (!control)
+            return;
+        control->SetVisible(Shows(member));
+        control->SetEnabled(enabled && Shows(member));
+    };
+    if (FCustomEdit)
+        FCustomEdit->SetReadOnly(true);
+    show(FCustomEdit.get(), fcShowCustomEdit);
+    show(FFromSpinButton.get(), fcShowFromSpinButton);
+    show(FToSpinButton.get(), fcShowToSpinButton);
+    show(FFromDatePicker.get(), fcShowFromDatePicker);
+    show(FToDatePicker.get(), fcShowToDatePicker);
+    if (FContainerControl)
+        FContainerControl->SetEnabled(enabled);
+}
+
+void TRelativeDateRangeFilterUI::UpdateControls() {
+    TRelativeDateRangeFilter::UpdateControls();
+    ApplyControlSettings();
+    if (FCustomEdit) {
+        const QString text = GetDisplayText();
+        FCustomEdit->SetText(text);
+        FCustomEdit->SetHint(text);
+    }
+    if (FFromDatePicker && FToDatePicker) {
+        FFromDatePicker->SetDate(PickerDate(RelativeDateRange().FromDate.StartDate));
+        FToDatePicker->SetDate(PickerDate(RelativeDateRange().ToDate.StartDate));
+    }
+}
+
+void TRelativeDateRangeFilterUI::UpdateFromControls() {
+    TRelativeDateRangeFilter::UpdateFromControls();
+    if (!FFromDatePicker || !FToDatePicker || !Shows(fcShowFromDatePicker) || !Shows(fcShowToDatePicker))
+        return;
+    QDateTime from = PickerBase(*FFromDatePicker);
+    QDateTime to = PickerBase(*FToDatePicker);
+    TRelativeDateRange range = RelativeDateRange();
+    if (from > to) {
+        // The side the user just changed wins; an emptied To empties the range.
+        const bool fromChanged = from.date() != range.FromDate.StartDate.date();
+        const bool toKept = to.date() == range.ToDate.StartDate.date();
+        if (fromChanged || toKept)
+            to = from;
+        else
+            from = to;
+    }
+    range.FromDate.StartDate = from;
+    range.ToDate.StartDate = to;
+    SetRelativeDateRange(range);
+}
