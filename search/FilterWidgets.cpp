@@ -56,9 +56,13 @@ public:
     using TWidgetAdapter::TWidgetAdapter;
 
     QString Text() const override { return FWidget ? FWidget->text() : QString(); }
+    // A read-only text shows its start, where a long one begins.
     void SetText(const QString& text) override {
-        if (FWidget)
-            FWidget->setText(text);
+        if (!FWidget)
+            return;
+        FWidget->setText(text);
+        if (FWidget->isReadOnly())
+            FWidget->setCursorPosition(0);
     }
     QString Value() const override { return Text(); }
     void SetValue(const QString& value) override { SetText(value); }

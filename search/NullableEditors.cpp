@@ -106,7 +106,8 @@ void TNullableSpinBox::keyPressEvent(QKeyEvent* event) {
         SetValue(std::nullopt);
         return;
     }
-    if (IsEmpty() && IsDigitKey(event))
+    // The first digit replaces the blank that shows the empty value.
+    if (IsEmpty() && IsDigitKey(event) && lineEdit()->text() == specialValueText())
         lineEdit()->clear();
     QSpinBox::keyPressEvent(event);
 }

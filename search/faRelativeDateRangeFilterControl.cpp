@@ -3,6 +3,7 @@
 #include "search/FilterWidgets.h"
 #include "search/NullableEditors.h"
 
+#include <QActionGroup>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -87,7 +88,7 @@ TfraRelativeDateRangeFilterControl::TfraRelativeDateRangeFilterControl(QWidget* 
 
     FPresetsMenu = new QMenu(this);
     FPresetsMenu->setObjectName(QStringLiteral("PresetsMenu"));
-    FMenuButton = new QToolButton(FOuterPanel);
+    FMenuButton = new QToolButton(FInnerPanel);
     FMenuButton->setObjectName(QStringLiteral("MenuButton"));
     FMenuButton->setText(QStringLiteral("..."));
     FMenuButton->setFixedWidth(MenuButtonWidth);
@@ -108,12 +109,13 @@ TfraRelativeDateRangeFilterControl::TfraRelativeDateRangeFilterControl(QWidget* 
     inner->addWidget(FToLabel);
     inner->addSpacing(LabelSpacing);
     inner->addWidget(FToDatePicker);
-    inner->addStretch();
+    inner->addSpacing(1);
+    inner->addWidget(FMenuButton);
+    // The edit takes the room it is given; beside the pickers it stays right of the menu button.
+    inner->addStretch(0);
     auto* outer = new QHBoxLayout(FOuterPanel);
     outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(1);
-    outer->addWidget(FInnerPanel, 1);
-    outer->addWidget(FMenuButton);
+    outer->addWidget(FInnerPanel);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(FOuterPanel);
@@ -153,11 +155,17 @@ std::unique_ptr<TRelativeDateRangeFilterUI> TfraRelativeDateRangeFilterControl::
 
 void TfraRelativeDateRangeFilterControl::BuildPresetsMenu() {
     FPresetsMenu->clear();
+    // The radio items show which of them is current; a preset of the others marks none.
+    auto* radioItems = new QActionGroup(FPresetsMenu);
+    radioItems->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
     const std::vector<TRelativeDateRangePreset>& presets = FRelativeDateRangeFilter->Presets();
     for (int i = 0; i < static_cast<int>(presets.size()); ++i) {
         QAction* item = FPresetsMenu->addAction(presets[i].Caption);
         item->setData(i);
-        item->setCheckable(presets[i].RadioItem);
+        if (presets[i].RadioItem) {
+            item->setCheckable(true);
+            radioItems->addAction(item);
+        }
         connect(item, &QAction::triggered, this, [this, i] { PresetsMenuItemClick(i); });
     }
 }

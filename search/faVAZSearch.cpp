@@ -383,26 +383,29 @@ std::unique_ptr<TStringFilter> TfraVAZSearch::NewLookupFilter(const QString& fie
     return filter;
 }
 
-void TfraVAZSearch::LoadComboItems(QComboBox& comboBox, TDataSet& dataSet) {
+void TfraVAZSearch::LoadComboItems(QComboBox& comboBox, TDataSet& dataSet, const QString& descriptionField,
+                                   const QString& idField) {
     const QString text = comboBox.currentText();
+    const QVariant value = comboBox.currentData();
     comboBox.clear();
     const int position = dataSet.RecNo();
     for (dataSet.First(); !dataSet.Eof(); dataSet.Next())
-        comboBox.addItem(dataSet.FieldByName(QStringLiteral("Description")).AsString(),
-                         dataSet.FieldByName(QStringLiteral("Id")).AsString());
+        comboBox.addItem(dataSet.FieldByName(descriptionField).AsString(), dataSet.FieldByName(idField).AsString());
     dataSet.SetRecNo(position);
     if (comboBox.isEditable())
         comboBox.setEditText(text);
+    else
+        comboBox.setCurrentIndex(value.isNull() ? -1 : comboBox.findData(value));
 }
 
-void TfraVAZSearch::AddTypedComboItem(QComboBox& comboBox, TDataSet& dataSet) {
+void TfraVAZSearch::AddTypedComboItem(QComboBox& comboBox, TDataSet& dataSet, const QString& descriptionField) {
     const QString text = comboBox.currentText();
     if (text.isEmpty())
         return;
     const int position = dataSet.RecNo();
     bool described = false;
     for (dataSet.First(); !dataSet.Eof() && !described; dataSet.Next())
-        described = dataSet.FieldByName(QStringLiteral("Description")).AsString() == text;
+        described = dataSet.FieldByName(descriptionField).AsString() == text;
     dataSet.SetRecNo(position);
     if (!described)
         comboBox.addItem(text, text);

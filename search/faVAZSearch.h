@@ -134,10 +134,14 @@ protected:
         (filter->SubQueryFilterList().Add(std::move(filters)), ...);
         return filter;
     }
-    // A mapped combo box's items from a dataset's rows: each row's Description, mapped to its Id.
-    static void LoadComboItems(QComboBox& comboBox, TDataSet& dataSet);
+    // A combo box's items from a dataset's rows: each row's description, mapped to its id. The
+    // choice stays (a lookup without one shows none).
+    static void LoadComboItems(QComboBox& comboBox, TDataSet& dataSet,
+                               const QString& descriptionField = QStringLiteral("Description"),
+                               const QString& idField = QStringLiteral("Id"));
     // A typed text that no row describes becomes an item that maps to itself.
-    static void AddTypedComboItem(QComboBox& comboBox, TDataSet& dataSet);
+    static void AddTypedComboItem(QComboBox& comboBox, TDataSet& dataSet,
+                                  const QString& descriptionField = QStringLiteral("Description"));
 
     // An edit of report numbers of the kind ("MNI", "MBI", "MVI", "MHI") with the agency's prefix;
     // leaving it updates the filters.
