@@ -45,8 +45,8 @@ QString SqlDateTimeBound(const QDateTime& value) {
     const QTime time = value.time();
     if (time.msec() <= LastDateTimeMillisecond)
         return SqlDateTimeLiteral(value);
-    return SqlDateTimeLiteral(QDateTime(value.date(), QTime(time.hour(), time.minute(), time.second(),
-                                                            LastDateTimeMillisecond)));
+    return SqlDateTimeLiteral(
+        QDateTime(value.date(), QTime(time.hour(), time.minute(), time.second(), LastDateTimeMillisecond)));
 }
 
 QString StateDateText(const QDate& date) {

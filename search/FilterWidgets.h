@@ -23,6 +23,7 @@ std::shared_ptr<IFilterTextControl> BindComboBox(QComboBox* comboBox);
 // The number as text; empty for the empty value.
 std::shared_ptr<IFilterTextControl> BindSpinBox(TNullableSpinBox* spinBox);
 // The companions (a label) are shown and hidden with the picker.
-std::shared_ptr<IFilterDateControl> BindDateEdit(TNullableDateEdit* dateEdit, QList<QWidget*> companions = {});
+std::shared_ptr<IFilterDateControl> BindDateEdit(TNullableDateEdit* dateEdit,
+                                                 QList<QWidget*> companions = {});
 // A plain control or a container: enabling reaches every control inside it.
 std::shared_ptr<IFilterControl> BindControl(QWidget* control);

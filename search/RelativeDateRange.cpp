@@ -137,11 +137,14 @@ QString TRelativeDate::AsString() const {
     else
         text += unit + QStringLiteral(" of ") + ShortDateText(StartDate.date());
     if (Delta != 0)
-        text += QStringLiteral(" + %1 %2%3").arg(Delta).arg(unit, std::abs(Delta) > 1 ? QStringLiteral("s") : QString());
+        text += QStringLiteral(" + %1 %2%3")
+                    .arg(Delta)
+                    .arg(unit, std::abs(Delta) > 1 ? QStringLiteral("s") : QString());
     return text;
 }
 
-QString TRelativeDate::ExpandString(const QString& pattern, const QString& tokenPrefix, const QDateTime& now) const {
+QString TRelativeDate::ExpandString(const QString& pattern, const QString& tokenPrefix,
+                                    const QDateTime& now) const {
     const auto token = [&tokenPrefix](const char* name) {
         return u'[' + tokenPrefix + QLatin1String(name) + u']';
     };
@@ -161,8 +164,8 @@ QString TRelativeDate::ExpandString(const QString& pattern, const QString& token
 }
 
 QString TRelativeDateRange::ExpandDescription(const QDateTime& now) const {
-    return ToDate.ExpandString(FromDate.ExpandString(Description, QStringLiteral("From."), now), QStringLiteral("To."),
-                               now);
+    return ToDate.ExpandString(FromDate.ExpandString(Description, QStringLiteral("From."), now),
+                               QStringLiteral("To."), now);
 }
 
 QString FormatDateSpan(const QDateTime& from, const QDateTime& to) {

@@ -6,7 +6,13 @@
 #include <QString>
 
 enum class TDateDeltaUnit : quint8 { duDay, duWeek, duMonth, duYear };
-enum class TDateUnitBoundary : quint8 { ubStart, ubEnd, ubCurrentDayStart, ubCurrentDayEnd, ubNoTimeAdjustment };
+enum class TDateUnitBoundary : quint8 {
+    ubStart,
+    ubEnd,
+    ubCurrentDayStart,
+    ubCurrentDayEnd,
+    ubNoTimeAdjustment
+};
 
 // "Day", "Week", ...; "Start", "End", "CurrentDayStart", ...
 QString UnitName(TDateDeltaUnit unit);
@@ -14,9 +20,9 @@ QString BoundaryName(TDateUnitBoundary boundary);
 
 // The bases that are no date: no bound on this side, today (the clock's current date and
 // time), open towards the future. They are the dates the state text writes for them.
-QDateTime NoDateBase();     // 30 Dec 1899
-QDateTime TodayBase();      // 29 Dec 1899
-QDateTime OpenEndBase();    // 31 Dec 9999, 23:59:59.999
+QDateTime NoDateBase();   // 30 Dec 1899
+QDateTime TodayBase();    // 29 Dec 1899
+QDateTime OpenEndBase();  // 31 Dec 9999, 23:59:59.999
 // A base is told by its day, so that one read back without its time is still the same.
 bool IsNoDateBase(const QDateTime& base);
 bool IsTodayBase(const QDateTime& base);
@@ -24,8 +30,12 @@ bool IsOpenEndBase(const QDateTime& base);
 
 struct TRelativeDate {
     TRelativeDate() = default;
-    TRelativeDate(QDateTime startDate, qint32 delta, TDateDeltaUnit deltaUnit, TDateUnitBoundary dateUnitBoundary)
-        : StartDate(std::move(startDate)), Delta(delta), DeltaUnit(deltaUnit), DateUnitBoundary(dateUnitBoundary) {}
+    TRelativeDate(QDateTime startDate, qint32 delta, TDateDeltaUnit deltaUnit,
+                  TDateUnitBoundary dateUnitBoundary)
+        : StartDate(std::move(startDate)),
+          Delta(delta),
+          DeltaUnit(deltaUnit),
+          DateUnitBoundary(dateUnitBoundary) {}
 
     QDateTime StartDate = NoDateBase();
     qint32 Delta = 0;  // units added to the base; negative goes back

@@ -77,8 +77,10 @@ TRelativeDateRangeFilter::TRelativeDateRangeFilter(const QString& fieldName)
 
 TRelativeDateRangeFilter::TRelativeDateRangeFilter(const QString& fieldName,
                                                    const TRelativeDateRange& defaultRelativeDateRange)
-    : TFilter(fieldName), DefaultRelativeDateRange(defaultRelativeDateRange),
-      FOldRelativeDateRange(defaultRelativeDateRange), FRelativeDateRange(defaultRelativeDateRange) {}
+    : TFilter(fieldName),
+      DefaultRelativeDateRange(defaultRelativeDateRange),
+      FOldRelativeDateRange(defaultRelativeDateRange),
+      FRelativeDateRange(defaultRelativeDateRange) {}
 
 void TRelativeDateRangeFilter::SetRelativeDateRange(const TRelativeDateRange& range) {
     FRelativeDateRange = range;
@@ -98,8 +100,8 @@ QString TRelativeDateRangeFilter::GetFilterStr() const {
     else if (IsOpenEndBase(to.StartDate))
         comparison = QStringLiteral(">= ") + SqlDateTimeBound(from.CalculateDate(now));
     else
-        comparison = QStringLiteral("BETWEEN ") + SqlDateTimeBound(from.CalculateDate(now)) + QStringLiteral(" AND ") +
-                     SqlDateTimeBound(to.CalculateDate(now));
+        comparison = QStringLiteral("BETWEEN ") + SqlDateTimeBound(from.CalculateDate(now)) +
+                     QStringLiteral(" AND ") + SqlDateTimeBound(to.CalculateDate(now));
     return ApplyNullOption(u'(' + FilterStrPrefix + FieldName() + u' ' + comparison + FilterStrSuffix + u')');
 }
 
@@ -151,7 +153,8 @@ QString TRelativeDateRangeFilter::GetSummary() const {
         return FormatSummaryLine(FormatDateSpan(from, to));
     if (!range.Description.isEmpty())
         return FormatSummaryLine(range.ExpandDescription(Now()));
-    return FormatSummaryLine(range.FromDate.AsString() + QStringLiteral(" to ") + range.ToDate.AsString().toLower());
+    return FormatSummaryLine(range.FromDate.AsString() + QStringLiteral(" to ") +
+                             range.ToDate.AsString().toLower());
 }
 
 QString TRelativeDateRangeFilter::GetDisplayText() const {
@@ -212,45 +215,50 @@ void TRelativeDateRangeFilterUI::BuildPresets() {
     const QDateTime none = NoDateBase();
     const QDateTime today = TodayBase();
     const QDateTime max = OpenEndBase();
+    const QString previous = QStringLiteral("Previous [From.Delta.Neg] [From.DeltaUnit.ToLower](s)");
+    const QString next = QStringLiteral("Next [To.Delta] [To.DeltaUnit.ToLower](s)");
     const QString overPast = QStringLiteral("Over [To.Delta.Neg] [To.DeltaUnit.ToLower](s) past");
     const QString overFuture = QStringLiteral("Over [From.Delta] [From.DeltaUnit.ToLower](s) future");
+    const TFilterControlSet pickers = TFilterControlSet(fcShowFromDatePicker) | fcShowToDatePicker;
     const TFilterControlSet edit = fcShowCustomEdit;
-    const TFilterControlSet editFromSpin = edit | fcShowFromSpinButton;
-    const TFilterControlSet editToSpin = edit | fcShowToSpinButton;
-    // One unit of days, weeks, months or years, from its start to its end, delta units from today.
-    const auto unitOf = [&today](qint32 delta, TDateDeltaUnit unit, const QString& description) {
-        return TRelativeDateRange({today, delta, unit, ubStart}, {today, delta, unit, ubEnd}, description);
+    const TFilterControlSet fromSpin = edit | fcShowFromSpinButton;
+    const TFilterControlSet toSpin = edit | fcShowToSpinButton;
+    const auto preset = [](const char* id, const char* caption, bool radio, TRelativeDate from,
+                           TRelativeDate to, const QString& description, TFilterControlSet controls) {
+        return TRelativeDateRangePreset{QLatin1String(id),
+                                        QLatin1String(caption),
+                                        radio,
+                                        {{std::move(from), std::move(to), description}, controls}};
+    };
+    // One whole day, week, month or year, delta units from today, described by its caption.
+    const auto unit = [&](const char* id, const char* caption, bool radio, qint32 delta,
+                          TDateDeltaUnit deltaUnit) {
+        return preset(id, caption, radio, {today, delta, deltaUnit, ubStart},
+                      {today, delta, deltaUnit, ubEnd}, QLatin1String(caption), edit);
     };
     FPresets = {
-        {RangePreset, QStringLiteral("Range"), true,
-         {{{none, 0, duDay, ubStart}, {none, 0, duDay, ubEnd}}, TFilterControlSet(fcShowFromDatePicker) | fcShowToDatePicker}},
-        {QStringLiteral("PreviousXDays"), QStringLiteral("Previous x days(s)"), true,
-         {{{today, -1, duDay, ubStart}, {today, 0, duDay, ubEnd},
-           QStringLiteral("Previous [From.Delta.Neg] [From.DeltaUnit.ToLower](s)")},
-          editFromSpin}},
-        {QStringLiteral("NextXDays"), QStringLiteral("Next x day(s)"), true,
-         {{{today, 0, duDay, ubStart}, {today, 1, duDay, ubEnd}, QStringLiteral("Next [To.Delta] [To.DeltaUnit.ToLower](s)")},
-          editToSpin}},
-        {QStringLiteral("OverXDaysPast"), QStringLiteral("Over x day(s) past"), false,
-         {{{none, 0, duDay, ubStart}, {today, -1, duDay, ubEnd}, overPast}, editToSpin}},
-        {QStringLiteral("OverXYearsPast"), QStringLiteral("Over x year(s) past"), false,
-         {{{none, 0, duYear, ubStart}, {today, -1, duYear, ubCurrentDayEnd}, overPast}, editToSpin}},
-        {QStringLiteral("OverXDaysFuture"), QStringLiteral("Over x day(s) future"), false,
-         {{{today, 1, duDay, ubStart}, {max, 0, duDay, ubEnd}, overFuture}, editFromSpin}},
-        {QStringLiteral("OverXYearsFuture"), QStringLiteral("Over x year(s) future"), false,
-         {{{today, 1, duYear, ubCurrentDayStart}, {max, 0, duYear, ubEnd}, overFuture}, editFromSpin}},
-        {QStringLiteral("Today"), QStringLiteral("Today"), true, {unitOf(0, duDay, QStringLiteral("Today")), edit}},
-        {QStringLiteral("Yesterday"), QStringLiteral("Yesterday"), false,
-         {unitOf(-1, duDay, QStringLiteral("Yesterday")), edit}},
-        {QStringLiteral("Tomorrow"), QStringLiteral("Tomorrow"), false, {unitOf(1, duDay, QStringLiteral("Tomorrow")), edit}},
-        {QStringLiteral("ThisWeek"), QStringLiteral("This week"), true, {unitOf(0, duWeek, QStringLiteral("This week")), edit}},
-        {QStringLiteral("ThisMonth"), QStringLiteral("This month"), true,
-         {unitOf(0, duMonth, QStringLiteral("This month")), edit}},
-        {QStringLiteral("ThisYear"), QStringLiteral("This year"), true, {unitOf(0, duYear, QStringLiteral("This year")), edit}},
-        {QStringLiteral("LastWeek"), QStringLiteral("Last week"), false, {unitOf(-1, duWeek, QStringLiteral("Last week")), edit}},
-        {QStringLiteral("LastMonth"), QStringLiteral("Last month"), false,
-         {unitOf(-1, duMonth, QStringLiteral("Last month")), edit}},
-        {QStringLiteral("LastYear"), QStringLiteral("Last year"), false, {unitOf(-1, duYear, QStringLiteral("Last year")), edit}},
+        preset("Range", "Range", true, {none, 0, duDay, ubStart}, {none, 0, duDay, ubEnd}, {}, pickers),
+        preset("PreviousXDays", "Previous x days(s)", true, {today, -1, duDay, ubStart},
+               {today, 0, duDay, ubEnd}, previous, fromSpin),
+        preset("NextXDays", "Next x day(s)", true, {today, 0, duDay, ubStart}, {today, 1, duDay, ubEnd}, next,
+               toSpin),
+        preset("OverXDaysPast", "Over x day(s) past", false, {none, 0, duDay, ubStart},
+               {today, -1, duDay, ubEnd}, overPast, toSpin),
+        preset("OverXYearsPast", "Over x year(s) past", false, {none, 0, duYear, ubStart},
+               {today, -1, duYear, ubCurrentDayEnd}, overPast, toSpin),
+        preset("OverXDaysFuture", "Over x day(s) future", false, {today, 1, duDay, ubStart},
+               {max, 0, duDay, ubEnd}, overFuture, fromSpin),
+        preset("OverXYearsFuture", "Over x year(s) future", false, {today, 1, duYear, ubCurrentDayStart},
+               {max, 0, duYear, ubEnd}, overFuture, fromSpin),
+        unit("Today", "Today", true, 0, duDay),
+        unit("Yesterday", "Yesterday", false, -1, duDay),
+        unit("Tomorrow", "Tomorrow", false, 1, duDay),
+        unit("ThisWeek", "This week", true, 0, duWeek),
+        unit("ThisMonth", "This month", true, 0, duMonth),
+        unit("ThisYear", "This year", true, 0, duYear),
+        unit("LastWeek", "Last week", false, -1, duWeek),
+        unit("LastMonth", "Last month", false, -1, duMonth),
+        unit("LastYear", "Last year", false, -1, duYear),
     };
     DefaultPresetID = RangePreset;
     SetCurrentPresetID(RangePreset);
@@ -283,7 +291,8 @@ void TRelativeDateRangeFilterUI::SetCurrentPresetID(const QString& id) {
 
 void TRelativeDateRangeFilterUI::FromSpinClick(bool up) {
     Spin(&TRelativeDateRange::FromDate,
-         SpinStep(FCurrentPresetID, {{"OverXDaysFuture", 1}, {"OverXYearsFuture", 1}, {"PreviousXDays", -1}}, up));
+         SpinStep(FCurrentPresetID, {{"OverXDaysFuture", 1}, {"OverXYearsFuture", 1}, {"PreviousXDays", -1}},
+                  up));
 }
 
 void TRelativeDateRangeFilterUI::ToSpinClick(bool up) {

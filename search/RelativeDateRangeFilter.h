@@ -59,7 +59,7 @@ struct TRelativeDateRangeFilterUISettings {
 
 struct TRelativeDateRangePreset {
     QString ID;
-    QString Caption;     // of its menu item
+    QString Caption;  // of its menu item
     bool RadioItem = false;
     TRelativeDateRangeFilterUISettings Settings;
 };

@@ -121,18 +121,24 @@ TfraRelativeDateRangeFilterControl::TfraRelativeDateRangeFilterControl(QWidget* 
     layout->addWidget(FOuterPanel);
 
     using TRangeFilter = TRelativeDateRangeFilterUI;
-    connect(FFromSpinButton, &TSpinButton::UpClicked, this, [this] { Change([](TRangeFilter& f) { f.FromSpinClick(true); }); });
+    connect(FFromSpinButton, &TSpinButton::UpClicked, this,
+            [this] { Change([](TRangeFilter& f) { f.FromSpinClick(true); }); });
     connect(FFromSpinButton, &TSpinButton::DownClicked, this,
             [this] { Change([](TRangeFilter& f) { f.FromSpinClick(false); }); });
-    connect(FToSpinButton, &TSpinButton::UpClicked, this, [this] { Change([](TRangeFilter& f) { f.ToSpinClick(true); }); });
-    connect(FToSpinButton, &TSpinButton::DownClicked, this, [this] { Change([](TRangeFilter& f) { f.ToSpinClick(false); }); });
+    connect(FToSpinButton, &TSpinButton::UpClicked, this,
+            [this] { Change([](TRangeFilter& f) { f.ToSpinClick(true); }); });
+    connect(FToSpinButton, &TSpinButton::DownClicked, this,
+            [this] { Change([](TRangeFilter& f) { f.ToSpinClick(false); }); });
     for (TNullableDateEdit* picker : {FFromDatePicker, FToDatePicker})
-        connect(picker, &TNullableDateEdit::CloseUp, this, &TfraRelativeDateRangeFilterControl::DatePickerCloseUp);
+        connect(picker, &TNullableDateEdit::CloseUp, this,
+                &TfraRelativeDateRangeFilterControl::DatePickerCloseUp);
     connect(FPresetsMenu, &QMenu::aboutToShow, this, [this] {
         for (QAction* item : FPresetsMenu->actions()) {
             if (item->isCheckable() && FRelativeDateRangeFilter)
-                item->setChecked(FRelativeDateRangeFilter->Presets().at(item->data().toInt()).ID.compare(
-                                     FRelativeDateRangeFilter->CurrentPresetID(), Qt::CaseInsensitive) == 0);
+                item->setChecked(
+                    FRelativeDateRangeFilter->Presets()
+                        .at(item->data().toInt())
+                        .ID.compare(FRelativeDateRangeFilter->CurrentPresetID(), Qt::CaseInsensitive) == 0);
         }
     });
 }
@@ -183,7 +189,8 @@ void TfraRelativeDateRangeFilterControl::DatePickerCloseUp() {
     });
 }
 
-void TfraRelativeDateRangeFilterControl::Change(const std::function<void(TRelativeDateRangeFilterUI&)>& change) {
+void TfraRelativeDateRangeFilterControl::Change(
+    const std::function<void(TRelativeDateRangeFilterUI&)>& change) {
     if (!FRelativeDateRangeFilter)
         return;
     change(*FRelativeDateRangeFilter);

@@ -38,7 +38,7 @@ public:
     // ("Range" current). The caller adds it to a filter list, which owns it; the control must
     // not outlive that list (controls live on the frame's pages, which go first).
     std::unique_ptr<TRelativeDateRangeFilterUI> CreateRelativeDateRangeFilter(const QString& fieldName,
-                                                                                TClock clock = SystemClock());
+                                                                              TClock clock = SystemClock());
     TRelativeDateRangeFilterUI* RelativeDateRangeFilter() const { return FRelativeDateRangeFilter; }
 
     QLineEdit* CustomEdit() const { return FCustomEdit; }

@@ -28,8 +28,8 @@ namespace {
 
 const QString FullTextHelpText =
     QStringLiteral("See the application help for information about using complex full-text searches.");
-const QString LimitWarningText =
-    QStringLiteral("Requested search was limited to the first %1 matches.\r\n\t     Please be more specific.");
+const QString LimitWarningText = QStringLiteral(
+    "Requested search was limited to the first %1 matches.\r\n\t     Please be more specific.");
 // SQL Server's errors of full-text searches.
 constexpr int FullTextErrors[] = {7630, 7632, 7645};
 constexpr int ButtonWidth = 110;
@@ -53,7 +53,8 @@ QAction* NewAction(const QString& name, const QString& text, Qt::Key key, QWidge
 
 // The first control in tab order inside page that can take the focus.
 QWidget* FirstFocusable(QWidget* page) {
-    for (QWidget* widget = page->nextInFocusChain(); widget && widget != page; widget = widget->nextInFocusChain()) {
+    for (QWidget* widget = page->nextInFocusChain(); widget && widget != page;
+         widget = widget->nextInFocusChain()) {
         if (page->isAncestorOf(widget) && (widget->focusPolicy() & Qt::TabFocus) && widget->isEnabled() &&
             widget->isVisibleTo(page))
             return widget;
@@ -63,7 +64,8 @@ QWidget* FirstFocusable(QWidget* page) {
 
 }  // namespace
 
-TfraVAZSearch::TfraVAZSearch(TSearchContext context, QWidget* parent) : QFrame(parent), FContext(std::move(context)) {
+TfraVAZSearch::TfraVAZSearch(TSearchContext context, QWidget* parent)
+    : QFrame(parent), FContext(std::move(context)) {
     setObjectName(QStringLiteral("fraVAZSearch"));
     BuildControls();
 }
@@ -86,7 +88,8 @@ void TfraVAZSearch::BuildControls() {
     QFont courier(QStringLiteral("Courier New"));
     courier.setStyleHint(QFont::Monospace);
     courier.setFixedPitch(true);
-    courier.setFamilies({QStringLiteral("Courier New"), QFontDatabase::systemFont(QFontDatabase::FixedFont).family()});
+    courier.setFamilies(
+        {QStringLiteral("Courier New"), QFontDatabase::systemFont(QFontDatabase::FixedFont).family()});
     FmmSummary->setFont(courier);
     auto* summaryLayout = new QVBoxLayout(FtsAdvancedSearch);
     summaryLayout->addWidget(FmmSummary);
@@ -127,7 +130,8 @@ void TfraVAZSearch::BuildControls() {
     FactClearAll = NewAction(QStringLiteral("actClearAll"), QStringLiteral("&Clear"), Qt::Key_F10, this);
     connect(FactApply, &QAction::triggered, this, [this] { RunGuarded([this] { Apply(); }); });
     connect(FactSave, &QAction::triggered, this, [this] { RunGuarded([this] { Save(); }); });
-    connect(FactClearAll, &QAction::triggered, this, [this] { RunGuarded([this] { actClearAllExecute(); }); });
+    connect(FactClearAll, &QAction::triggered, this,
+            [this] { RunGuarded([this] { actClearAllExecute(); }); });
     connect(FbtnApply, &QPushButton::clicked, FactApply, &QAction::trigger);
     connect(FbtnSave, &QPushButton::clicked, FactSave, &QAction::trigger);
     connect(FbtnClearAll, &QPushButton::clicked, FactClearAll, &QAction::trigger);
@@ -186,7 +190,8 @@ void TfraVAZSearch::ExecuteSearch() {
 }
 
 void TfraVAZSearch::HandleFullTextError(const EDatabaseError& error) {
-    FContext.Ui.ShowMessage(TMessageKind::Error, error.Message() + QStringLiteral("\r\n\r\n") + FullTextHelpText);
+    FContext.Ui.ShowMessage(TMessageKind::Error,
+                            error.Message() + QStringLiteral("\r\n\r\n") + FullTextHelpText);
 }
 
 void TfraVAZSearch::DoSearchComplete() {
@@ -288,7 +293,8 @@ QString TfraVAZSearch::SearchString() {
     BeforeSearch();
     FFilterList.UpdateAllFromControls();
     const int page = FpcSearch->currentIndex();
-    const QString state = QString::number(page) + (FAdvancedSearchEnabled ? u'1' : u'0') + FFilterList.GetStateStr();
+    const QString state =
+        QString::number(page) + (FAdvancedSearchEnabled ? u'1' : u'0') + FFilterList.GetStateStr();
 
     const QString summary = FFilterList.GetSummary();
     qsizetype longest = 0;
@@ -371,9 +377,9 @@ std::unique_ptr<TStringFilter> TfraVAZSearch::NewTextFilter(const QString& field
     return filter;
 }
 
-std::unique_ptr<TStringFilter> TfraVAZSearch::NewLookupFilter(const QString& fieldName, const QString& title,
-                                                              int groupIndex,
-                                                              std::shared_ptr<IFilterTextControl> lookup) const {
+std::unique_ptr<TStringFilter> TfraVAZSearch::NewLookupFilter(
+    const QString& fieldName, const QString& title, int groupIndex,
+    std::shared_ptr<IFilterTextControl> lookup) const {
     auto filter = std::make_unique<TStringFilter>(fieldName, QString());
     filter->SetFieldTitle(title);
     filter->GroupIndex = groupIndex;
@@ -390,7 +396,8 @@ void TfraVAZSearch::LoadComboItems(QComboBox& comboBox, TDataSet& dataSet, const
     comboBox.clear();
     const int position = dataSet.RecNo();
     for (dataSet.First(); !dataSet.Eof(); dataSet.Next())
-        comboBox.addItem(dataSet.FieldByName(descriptionField).AsString(), dataSet.FieldByName(idField).AsString());
+        comboBox.addItem(dataSet.FieldByName(descriptionField).AsString(),
+                         dataSet.FieldByName(idField).AsString());
     dataSet.SetRecNo(position);
     if (comboBox.isEditable())
         comboBox.setEditText(text);
@@ -398,7 +405,8 @@ void TfraVAZSearch::LoadComboItems(QComboBox& comboBox, TDataSet& dataSet, const
         comboBox.setCurrentIndex(value.isNull() ? -1 : comboBox.findData(value));
 }
 
-void TfraVAZSearch::AddTypedComboItem(QComboBox& comboBox, TDataSet& dataSet, const QString& descriptionField) {
+void TfraVAZSearch::AddTypedComboItem(QComboBox& comboBox, TDataSet& dataSet,
+                                      const QString& descriptionField) {
     const QString text = comboBox.currentText();
     if (text.isEmpty())
         return;

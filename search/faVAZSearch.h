@@ -34,9 +34,9 @@ class TReportNumberEdit;
 
 // What a search frame needs of the program.
 struct TSearchContext {
-    IMessageUI& Ui;          // message boxes
-    TdtmMastCfg& MastCfg;    // the agency's abbreviation of report numbers, lookup tables
-    TdtmAccess* Access;      // the logged-in user; none in a frame without one
+    IMessageUI& Ui;        // message boxes
+    TdtmMastCfg& MastCfg;  // the agency's abbreviation of report numbers, lookup tables
+    TdtmAccess* Access;    // the logged-in user; none in a frame without one
     TClock Clock = SystemClock();
 };
 
@@ -117,17 +117,21 @@ protected:
 
     // New filters, not yet in a list: a prefix match on a text, enabled; a lookup's (or mapped
     // combo box's) value, exact, enabled; a sub-query whose condition the given filters make.
-    std::unique_ptr<TStringFilter> NewTextFilter(const QString& fieldName, const QString& title, int groupIndex,
+    std::unique_ptr<TStringFilter> NewTextFilter(const QString& fieldName, const QString& title,
+                                                 int groupIndex,
                                                  std::shared_ptr<IFilterTextControl> edit) const;
-    std::unique_ptr<TStringFilter> NewLookupFilter(const QString& fieldName, const QString& title, int groupIndex,
+    std::unique_ptr<TStringFilter> NewLookupFilter(const QString& fieldName, const QString& title,
+                                                   int groupIndex,
                                                    std::shared_ptr<IFilterTextControl> lookup) const;
-    std::unique_ptr<TStringFilter> NewComboFilter(const QString& fieldName, const QString& title, int groupIndex,
+    std::unique_ptr<TStringFilter> NewComboFilter(const QString& fieldName, const QString& title,
+                                                  int groupIndex,
                                                   std::shared_ptr<IFilterTextControl> comboBox) const {
         return NewLookupFilter(fieldName, title, groupIndex, std::move(comboBox));
     }
     template <typename... TFilters>
-    static std::unique_ptr<TSubQueryFilter> NewSubQueryFilter(const QString& fieldName, const QStringList& sql,
-                                                              int groupIndex, std::unique_ptr<TFilters>... filters) {
+    static std::unique_ptr<TSubQueryFilter> NewSubQueryFilter(const QString& fieldName,
+                                                              const QStringList& sql, int groupIndex,
+                                                              std::unique_ptr<TFilters>... filters) {
         auto filter = std::make_unique<TSubQueryFilter>(fieldName);
         filter->SubQueryFilterList().SQL = sql;
         filter->GroupIndex = groupIndex;

@@ -202,7 +202,10 @@ QString TFilter::StateEntry(const QString& name, bool value) {
 // ---- TBooleanFilter ----
 
 TBooleanFilter::TBooleanFilter(const QString& fieldName, bool defaultBoolean)
-    : TFilter(fieldName), DefaultBoolean(defaultBoolean), FOldBoolean(defaultBoolean), FFieldBoolean(defaultBoolean) {}
+    : TFilter(fieldName),
+      DefaultBoolean(defaultBoolean),
+      FOldBoolean(defaultBoolean),
+      FFieldBoolean(defaultBoolean) {}
 
 void TBooleanFilter::SetFieldBoolean(bool value) {
     FFieldBoolean = value;
@@ -245,7 +248,10 @@ bool TBooleanFilter::ApplyStateValue(const QString& name, const QString& value) 
 // ---- TStringFilter ----
 
 TStringFilter::TStringFilter(const QString& fieldName, const QString& defaultString)
-    : TFilter(fieldName), DefaultString(defaultString), FFieldString(defaultString), FOldString(defaultString) {}
+    : TFilter(fieldName),
+      DefaultString(defaultString),
+      FFieldString(defaultString),
+      FOldString(defaultString) {}
 
 void TStringFilter::SetFieldString(const QString& value) {
     FFieldString = value;
@@ -292,7 +298,8 @@ QString TStringFilter::GetFilterStr() const {
     } else {
         const bool soundex = UseSoundex();
         if (value.isEmpty() && soundex)
-            condition = u'(' + field + QStringLiteral(" LIKE '%') OR (") + field + QStringLiteral(" IS NULL)");
+            condition =
+                u'(' + field + QStringLiteral(" LIKE '%') OR (") + field + QStringLiteral(" IS NULL)");
         else if (value.isEmpty() && UseQuotes)
             condition = u'(' + field + QStringLiteral(" = '') or (") + field + QStringLiteral(" IS NULL)");
         else if (value.isEmpty())
@@ -405,12 +412,13 @@ QString TSubQueryFilter::GetFilterStr() const {
     const QString finalSql = FSubQueryFilterList->FinalSQL();
     if (finalSql.isEmpty())
         return {};
-    return u'(' + FilterStrPrefix + FieldName() + QStringLiteral(" = ANY (") + finalSql + u')' + FilterStrSuffix +
-           u')';
+    return u'(' + FilterStrPrefix + FieldName() + QStringLiteral(" = ANY (") + finalSql + u')' +
+           FilterStrSuffix + u')';
 }
 
 QString TSubQueryFilter::GetStateStr() const {
-    return TFilter::GetStateStr() + StateEntry(QStringLiteral("SubQueryFilterList"), FSubQueryFilterList->GetStateStr());
+    return TFilter::GetStateStr() +
+           StateEntry(QStringLiteral("SubQueryFilterList"), FSubQueryFilterList->GetStateStr());
 }
 
 QString TSubQueryFilter::GetSummary() const {
@@ -453,8 +461,12 @@ bool TSubQueryFilter::ApplyStateValue(const QString& name, const QString& value)
 
 // ---- TDateWithinFilter ----
 
-TDateWithinFilter::TDateWithinFilter(const QString& fromFieldName, const QString& toFieldName, const TClock& clock)
-    : TFilter(fromFieldName), ToFieldName(toFieldName), DefaultDate(clock()), FOldDate(DefaultDate),
+TDateWithinFilter::TDateWithinFilter(const QString& fromFieldName, const QString& toFieldName,
+                                     const TClock& clock)
+    : TFilter(fromFieldName),
+      ToFieldName(toFieldName),
+      DefaultDate(clock()),
+      FOldDate(DefaultDate),
       FFieldDate(DefaultDate) {}
 
 void TDateWithinFilter::SetFieldDate(const QDateTime& value) {
@@ -588,8 +600,8 @@ QString TBaseFilterList::GetStateStr() const {
     QString state;
     for (const auto& filter : FItems) {
         if (filter->GetEnabled() && !filter->GetFilterStr().isEmpty())
-            state += FilterState::GroupStart + filter->FieldName() + FilterState::Separator + filter->GetStateStr() +
-                     FilterState::GroupEnd;
+            state += FilterState::GroupStart + filter->FieldName() + FilterState::Separator +
+                     filter->GetStateStr() + FilterState::GroupEnd;
     }
     return state;
 }
@@ -620,7 +632,8 @@ QString TBaseFilterList::GetSummary() const {
 }
 
 bool TBaseFilterList::GetModified() const {
-    return std::any_of(FItems.begin(), FItems.end(), [](const auto& filter) { return filter->GetModified(); });
+    return std::any_of(FItems.begin(), FItems.end(),
+                       [](const auto& filter) { return filter->GetModified(); });
 }
 
 void TBaseFilterList::SetModified(bool value) {
@@ -775,5 +788,7 @@ QString TSubQueryFilterList::FinalSQL() const {
     const QString condition = GetFilterStr();
     if (condition.isEmpty())
         return {};
-    return SQL.join(QStringLiteral("\r\n")).replace(QStringLiteral("&Where"), condition, Qt::CaseInsensitive).trimmed();
+    return SQL.join(QStringLiteral("\r\n"))
+        .replace(QStringLiteral("&Where"), condition, Qt::CaseInsensitive)
+        .trimmed();
 }

@@ -21,7 +21,13 @@
 class TQvCustomMSQuery;
 
 enum class TQvFilterType { ftGroup, ftFilter, ftSearch };
-enum class TQvFilterNullOptions { fnoIgnoreNulls, fnoIsNull_Only, fnoIsNotNull_Only, fnoIsNull_Or, fnoIsNotNull_Or };
+enum class TQvFilterNullOptions {
+    fnoIgnoreNulls,
+    fnoIsNull_Only,
+    fnoIsNotNull_Only,
+    fnoIsNull_Or,
+    fnoIsNotNull_Or
+};
 enum class TQvFilterConjuction { fcAnd, fcOr };
 
 class TSetofFilterType {
@@ -85,7 +91,9 @@ public:
     virtual void SetEnabledCheckBoxToDefault(bool useDefault);
 
     const std::shared_ptr<IFilterCheckBox>& EnabledCheckBox() const { return FEnabledCheckBox; }
-    void SetEnabledCheckBox(std::shared_ptr<IFilterCheckBox> checkBox) { FEnabledCheckBox = std::move(checkBox); }
+    void SetEnabledCheckBox(std::shared_ptr<IFilterCheckBox> checkBox) {
+        FEnabledCheckBox = std::move(checkBox);
+    }
     bool LoadingState() const { return FLoadingState; }
 
     TQvFilterType FilterType = TQvFilterType::ftFilter;
@@ -162,7 +170,9 @@ public:
     // With a soundex check box bound, sets only the box (its handlers do not hear of it).
     void SetUseSoundex(bool value);
     const std::shared_ptr<IFilterCheckBox>& SoundexCheckBox() const { return FSoundexCheckBox; }
-    void SetSoundexCheckBox(std::shared_ptr<IFilterCheckBox> checkBox) { FSoundexCheckBox = std::move(checkBox); }
+    void SetSoundexCheckBox(std::shared_ptr<IFilterCheckBox> checkBox) {
+        FSoundexCheckBox = std::move(checkBox);
+    }
     const std::shared_ptr<IFilterTextControl>& CustomEdit() const { return FCustomEdit; }
     void SetCustomEdit(std::shared_ptr<IFilterTextControl> edit);
 
@@ -246,7 +256,8 @@ private:
 class TDateWithinFilter : public TFilter {
 public:
     // The date starts as the clock's current date and time.
-    TDateWithinFilter(const QString& fromFieldName, const QString& toFieldName, const TClock& clock = SystemClock());
+    TDateWithinFilter(const QString& fromFieldName, const QString& toFieldName,
+                      const TClock& clock = SystemClock());
 
     // A null date adds no condition.
     const QDateTime& FieldDate() const { return FFieldDate; }

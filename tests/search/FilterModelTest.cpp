@@ -104,7 +104,8 @@ TEST(FilterModelTest, StringFilterConditions) {
          },
          "((LName = 'X' OR (LName IS NOT NULL)))"},
         {"null only", "X", [](TStringFilter& f) { f.NullOption = fnoIsNull_Only; }, "((LName IS NULL))"},
-        {"not null only", "X", [](TStringFilter& f) { f.NullOption = fnoIsNotNull_Only; }, "((LName IS NOT NULL))"},
+        {"not null only", "X", [](TStringFilter& f) { f.NullOption = fnoIsNotNull_Only; },
+         "((LName IS NOT NULL))"},
     };
     for (const TStringCase& c : cases) {
         TStringFilter filter(QStringLiteral("LName"), QString());
@@ -130,18 +131,21 @@ TEST(FilterModelTest, BooleanDateAndSubQueryConditions) {
     EXPECT_EQ(within.GetFilterStr(), QString());
     within.SetFieldDate(QDateTime(QDate(2024, 3, 8), QTime(15, 20)));
     EXPECT_EQ(within.GetFilterStr(),
-              QStringLiteral("(CFG.dbo.JustTheDate(IsNull([From], 0)) <= CFG.dbo.JustTheDate('2024-03-08T00:00:00.000') "
-                             "AND CFG.dbo.JustTheDate(IsNull([To], GetDate()) + 1) > "
-                             "CFG.dbo.JustTheDate('2024-03-08T00:00:00.000'))"));
+              QStringLiteral(
+                  "(CFG.dbo.JustTheDate(IsNull([From], 0)) <= CFG.dbo.JustTheDate('2024-03-08T00:00:00.000') "
+                  "AND CFG.dbo.JustTheDate(IsNull([To], GetDate()) + 1) > "
+                  "CFG.dbo.JustTheDate('2024-03-08T00:00:00.000'))"));
 
     TSubQueryFilter aliases(QStringLiteral("/*MNI_AKA*/ECSOID"));
-    aliases.SubQueryFilterList().SQL = {QStringLiteral("SELECT ECSOID"), QStringLiteral("FROM MNI_AKA WHERE &where  ")};
+    aliases.SubQueryFilterList().SQL = {QStringLiteral("SELECT ECSOID"),
+                                        QStringLiteral("FROM MNI_AKA WHERE &where  ")};
     TStringFilter* last = aliases.SubQueryFilterList().Add(Text(QStringLiteral("LNAME"), QString()));
     aliases.SubQueryFilterList().Add(Text(QStringLiteral("FNAME"), QString()));
     EXPECT_EQ(aliases.GetFilterStr(), QString()) << "no sub-condition, no sub-query";
     last->SetFieldString(QStringLiteral("SM"));
     EXPECT_EQ(aliases.GetFilterStr(),
-              QStringLiteral("(/*MNI_AKA*/ECSOID = ANY (SELECT ECSOID\r\nFROM MNI_AKA WHERE ((LNAME LIKE 'SM%'))))"));
+              QStringLiteral(
+                  "(/*MNI_AKA*/ECSOID = ANY (SELECT ECSOID\r\nFROM MNI_AKA WHERE ((LNAME LIKE 'SM%'))))"));
 }
 
 TEST(FilterModelTest, ListJoinsGroupsWithAndAndOr) {
@@ -192,7 +196,7 @@ TEST(FilterModelTest, ResultsLimitReworksTheFirstLine) {
 }
 
 TEST(FilterModelTest, ApplyFilterRunsTheConditionWithTheLimit) {
-    TSearchConnection mni(TTestSite::Shared(), QStringLiteral("MNI"));
+    TSearchConnection mni(TTestSite::Shared().Environment(), QStringLiteral("MNI"));
     const auto query = mni.SearchQuery();
     TFilterList list;
     list.DataSet = query.get();
@@ -203,11 +207,12 @@ TEST(FilterModelTest, ApplyFilterRunsTheConditionWithTheLimit) {
     EXPECT_EQ(query->FieldCount(), 4);
 
     list.ApplyFilter();
-    EXPECT_EQ(query->SQL(), QStringList({"SELECT TOP 5  MNI.ECSOID, MNI.LNAME, MNI.FNAME, MNI.DOB FROM MNI", "WHERE",
-                                         "1 = 1"}));
+    EXPECT_EQ(query->SQL(), QStringList({"SELECT TOP 5  MNI.ECSOID, MNI.LNAME, MNI.FNAME, MNI.DOB FROM MNI",
+                                         "WHERE", "1 = 1"}));
     EXPECT_EQ(query->RecordCount(), 5);
     list.ApplyFilter();
-    EXPECT_EQ(query->SQL().front(), QStringLiteral("SELECT TOP 5  MNI.ECSOID, MNI.LNAME, MNI.FNAME, MNI.DOB FROM MNI"))
+    EXPECT_EQ(query->SQL().front(),
+              QStringLiteral("SELECT TOP 5  MNI.ECSOID, MNI.LNAME, MNI.FNAME, MNI.DOB FROM MNI"))
         << "a second apply keeps the line";
 
     const QString name = mni.Column(QStringLiteral("SELECT TOP 1 LNAME FROM MNI ORDER BY ECSOID")).front();
@@ -225,20 +230,23 @@ TEST(FilterModelTest, ApplyFilterRunsTheConditionWithTheLimit) {
         list.ApplyFilter();
         FAIL() << "a statement without its WHERE line";
     } catch (const EQvError& error) {
-        EXPECT_EQ(error.Message(),
-                  QStringLiteral("The search statement has no line WHERE followed by the line of the condition."));
+        EXPECT_EQ(
+            error.Message(),
+            QStringLiteral("The search statement has no line WHERE followed by the line of the condition."));
     }
 }
 
 // The user's text finds itself on the embedded site, and never changes the statement.
 TEST(FilterModelTest, TypedTextMatchesLiterallyOnTheEmbeddedSite) {
     const auto site = TTestSite::Shared().Copy();
-    site->Run(QStringLiteral("MNI"),
-              QStringLiteral("INSERT INTO MNI (ECSOID, MNINO, LNAME, UNIQUEKEY) VALUES "
-                             "('T1', 'T1', 'ZZA[B]C', 'kT1'), ('T2', 'T2', 'ZZAB', 'kT2'), ('T3', 'T3', 'ZZO''NEIL', 'kT3'), "
-                             "('T4', 'T4', N'ZZMÜLLER', 'kT4'), ('T5', 'T5', 'ZZ100%', 'kT5'), ('T6', 'T6', 'ZZ1000', 'kT6'), "
-                             "('T7', 'T7', 'ZZA\\B', 'kT7')"));
-    TSearchConnection mni(*site, QStringLiteral("MNI"));
+    site->Run(
+        QStringLiteral("MNI"),
+        QStringLiteral(
+            "INSERT INTO MNI (ECSOID, MNINO, LNAME, UNIQUEKEY) VALUES "
+            "('T1', 'T1', 'ZZA[B]C', 'kT1'), ('T2', 'T2', 'ZZAB', 'kT2'), ('T3', 'T3', 'ZZO''NEIL', 'kT3'), "
+            "('T4', 'T4', N'ZZMÜLLER', 'kT4'), ('T5', 'T5', 'ZZ100%', 'kT5'), ('T6', 'T6', 'ZZ1000', 'kT6'), "
+            "('T7', 'T7', 'ZZA\\B', 'kT7')"));
+    TSearchConnection mni(site->Environment(), QStringLiteral("MNI"));
     const auto query = mni.SearchQuery(QStringLiteral("SELECT ECSOID FROM MNI"));
     TFilterList list;
     list.DataSet = query.get();
@@ -309,15 +317,17 @@ TEST(FilterModelTest, StateTextOfTheNamePageByteForByte) {
     list.Name(0).SetFieldString(QStringLiteral("SMI"));
     list.Alias(0).SetFieldString(QStringLiteral("SMI"));
     const QString expected = STX + QStringLiteral("LName") + US + QStringLiteral("Enabled=1") + US +
-                             QStringLiteral("FieldString=SMI") + US + QStringLiteral("UseSoundex=0") + ETX + STX +
-                             QStringLiteral("/*MNI_AKA*/ECSOID") + US + QStringLiteral("Enabled=1") + US +
-                             QStringLiteral("SubQueryFilterList=") + STX + QStringLiteral("/*MNI_AKA*/LName") + US +
-                             QStringLiteral("Enabled=1") + US + QStringLiteral("FieldString=SMI") + US +
-                             QStringLiteral("UseSoundex=0") + ETX + ETX;
+                             QStringLiteral("FieldString=SMI") + US + QStringLiteral("UseSoundex=0") + ETX +
+                             STX + QStringLiteral("/*MNI_AKA*/ECSOID") + US + QStringLiteral("Enabled=1") +
+                             US + QStringLiteral("SubQueryFilterList=") + STX +
+                             QStringLiteral("/*MNI_AKA*/LName") + US + QStringLiteral("Enabled=1") + US +
+                             QStringLiteral("FieldString=SMI") + US + QStringLiteral("UseSoundex=0") + ETX +
+                             ETX;
     EXPECT_EQ(list.GetStateStr(), expected);
-    EXPECT_EQ(list.GetFilterStr(),
-              QStringLiteral("((LName LIKE 'SMI%') OR (/*MNI_AKA*/ECSOID = ANY (SELECT ECSOID FROM MNI_AKA WHERE "
-                             "((/*MNI_AKA*/LName LIKE 'SMI%')))))"));
+    EXPECT_EQ(
+        list.GetFilterStr(),
+        QStringLiteral("((LName LIKE 'SMI%') OR (/*MNI_AKA*/ECSOID = ANY (SELECT ECSOID FROM MNI_AKA WHERE "
+                       "((/*MNI_AKA*/LName LIKE 'SMI%')))))"));
 }
 
 TEST(FilterModelTest, StateTextRoundTripsIntoAFreshList) {
@@ -331,8 +341,9 @@ TEST(FilterModelTest, StateTextRoundTripsIntoAFreshList) {
     saved.Flag->SetEnabled(true);
     saved.Flag->SetFieldBoolean(false);
     saved.Within->SetFieldDate(QDateTime(QDate(2020, 6, 1), QTime(0, 0)));
-    saved.Range->SetRelativeDateRange(
-        {{TodayBase(), -3, TDateDeltaUnit::duMonth, TDateUnitBoundary::ubStart}, {OpenEndBase(), 0, TDateDeltaUnit::duDay, TDateUnitBoundary::ubEnd}, QStringLiteral("Since [From.CalcDate]")});
+    saved.Range->SetRelativeDateRange({{TodayBase(), -3, TDateDeltaUnit::duMonth, TDateUnitBoundary::ubStart},
+                                       {OpenEndBase(), 0, TDateDeltaUnit::duDay, TDateUnitBoundary::ubEnd},
+                                       QStringLiteral("Since [From.CalcDate]")});
     const QString state = saved.GetStateStr();
 
     TNamePageList restored;
@@ -347,7 +358,8 @@ TEST(FilterModelTest, StateTextRoundTripsIntoAFreshList) {
     EXPECT_TRUE(restored.Name(0).FilterInUse);
     EXPECT_FALSE(restored.Name(2).FilterInUse);
     EXPECT_EQ(restored.Range->RelativeDateRange(), saved.Range->RelativeDateRange());
-    EXPECT_TRUE(restored.Range->GetFilterStr().startsWith(QStringLiteral("(DOB >= '2023-12-01T00:00:00.000'")));
+    EXPECT_TRUE(
+        restored.Range->GetFilterStr().startsWith(QStringLiteral("(DOB >= '2023-12-01T00:00:00.000'")));
 
     // A filter the frame no longer has is skipped; the others are restored.
     TNamePageList fewer;
@@ -371,8 +383,9 @@ TEST(FilterModelTest, StateTextReadsTheOlderFormsAndRejectsBadValues) {
     EXPECT_THROW(bad.Within->SetStateStr(QStringLiteral("FieldDate=8.3.2024")), EConvertError);
     EXPECT_THROW(bad.Flag->SetStateStr(QStringLiteral("FieldBoolean=yes")), EConvertError);
     TNamePageList partly;
-    EXPECT_THROW(partly.Name(0).SetStateStr(QStringLiteral("FieldString=AB") + US + QStringLiteral("UseSoundex=x")),
-                 EConvertError);
+    EXPECT_THROW(
+        partly.Name(0).SetStateStr(QStringLiteral("FieldString=AB") + US + QStringLiteral("UseSoundex=x")),
+        EConvertError);
     EXPECT_EQ(partly.Name(0).FieldString(), QStringLiteral("AB")) << "what came before the bad entry stays";
 }
 
@@ -394,9 +407,10 @@ TEST(FilterModelTest, SummaryLinesUpTitles) {
     const auto line = [column](const QString& title, const QString& text) {
         return title + QString(column - title.size(), u' ') + QStringLiteral(": ") + text;
     };
-    EXPECT_EQ(list.GetSummary(), QStringList({line("Last Name", "Smi (soundex)"), line("First Name Alias", "ANN"),
-                                              line("Law Enforcement", "Yes"), line("Employed as of", "3/8/2024")})
-                                     .join(QStringLiteral("\r\n")));
+    EXPECT_EQ(list.GetSummary(),
+              QStringList({line("Last Name", "Smi (soundex)"), line("First Name Alias", "ANN"),
+                           line("Law Enforcement", "Yes"), line("Employed as of", "3/8/2024")})
+                  .join(QStringLiteral("\r\n")));
 }
 
 // What goes into SQL and into state texts does not depend on the user's locale.
@@ -407,8 +421,9 @@ TEST(FilterModelTest, SqlAndStateAreTheSameInEveryLocale) {
         list.Name(0).SetFieldString(QStringLiteral("SMI"));
         list.Flag->SetEnabled(true);
         list.Within->SetFieldDate(QDateTime(QDate(2024, 12, 31), QTime(0, 0)));
-        list.Range->SetRelativeDateRange({{TodayBase(), -1, TDateDeltaUnit::duMonth, TDateUnitBoundary::ubStart},
-                                          {TodayBase(), -1, TDateDeltaUnit::duMonth, TDateUnitBoundary::ubEnd}});
+        list.Range->SetRelativeDateRange(
+            {{TodayBase(), -1, TDateDeltaUnit::duMonth, TDateUnitBoundary::ubStart},
+             {TodayBase(), -1, TDateDeltaUnit::duMonth, TDateUnitBoundary::ubEnd}});
         return std::pair{list.GetFilterStr(), list.GetStateStr()};
     };
     const auto english = build(QLocale(QLocale::English, QLocale::UnitedStates));

@@ -51,7 +51,8 @@ TEST_F(RelativeDateRangeControlTest, PresetsShowTheirControls) {
     const auto* toLabel = FControl.findChild<QLabel*>(QStringLiteral("ToLabel"));
     EXPECT_EQ(FControl.PresetsMenu()->actions().size(), 16);
     EXPECT_TRUE(Shown(FControl.FromDatePicker()) && Shown(FControl.ToDatePicker()) && Shown(toLabel));
-    EXPECT_FALSE(Shown(FControl.CustomEdit()) || Shown(FControl.FromSpinButton()) || Shown(FControl.ToSpinButton()));
+    EXPECT_FALSE(Shown(FControl.CustomEdit()) || Shown(FControl.FromSpinButton()) ||
+                 Shown(FControl.ToSpinButton()));
     EXPECT_EQ(FFilter->GetFilterStr(), QString());
 
     QSignalSpy changed(&FControl, &TfraRelativeDateRangeFilterControl::RangeChanged);

@@ -46,7 +46,8 @@ TEST_F(RelativeDateTest, PresetsOnEdgeDays) {
         {"OverXDaysFuture", At(2024, 3, 8), ">= '2024-03-09T00:00:00.000'"},
         {"OverXYearsFuture", At(2024, 2, 29), ">= '2025-02-28T00:00:00.000'"},
         {"Today", At(2024, 3, 8, 23, 59), "BETWEEN '2024-03-08T00:00:00.000' AND '2024-03-08T23:59:59.997'"},
-        {"Yesterday", At(2025, 1, 1, 0, 0), "BETWEEN '2024-12-31T00:00:00.000' AND '2024-12-31T23:59:59.997'"},
+        {"Yesterday", At(2025, 1, 1, 0, 0),
+         "BETWEEN '2024-12-31T00:00:00.000' AND '2024-12-31T23:59:59.997'"},
         {"Tomorrow", At(2024, 2, 28), "BETWEEN '2024-02-29T00:00:00.000' AND '2024-02-29T23:59:59.997'"},
         // Weeks run from Sunday to Saturday, a Sunday starting its own week.
         {"ThisWeek", At(2024, 3, 6), "BETWEEN '2024-03-03T00:00:00.000' AND '2024-03-09T23:59:59.997'"},
@@ -64,7 +65,8 @@ TEST_F(RelativeDateTest, PresetsOnEdgeDays) {
     for (const auto& c : cases) {
         const auto filter = DobFilter(c.Now);
         filter->SetCurrentPresetID(QLatin1String(c.Preset));
-        const QString expected = c.Condition.isEmpty() ? QString() : QStringLiteral("(DOB %1)").arg(c.Condition);
+        const QString expected =
+            c.Condition.isEmpty() ? QString() : QStringLiteral("(DOB %1)").arg(c.Condition);
         EXPECT_EQ(filter->GetFilterStr(), expected) << c.Preset << " on " << c.Now.toString().toStdString();
     }
 }
@@ -75,9 +77,10 @@ TEST_F(RelativeDateTest, TextForms) {
     EXPECT_EQ(weekAgo.AsString(), QStringLiteral("Start of current day + -7 days"));
     EXPECT_EQ(TRelativeDate(QDateTime(QDate(2024, 3, 1), QTime(0, 0)), 1, duMonth, ubEnd).AsString(),
               QStringLiteral("End of month of 3/1/2024 + 1 month"));
-    EXPECT_EQ(weekAgo.ExpandString(QStringLiteral("[x.delta.NEG] [X.DeltaUnit.ToUpper]s from [x.CalcDate] ([X.Delta]/"
-                                                  "[X.Delta.Abs], [X.DateUnitBoundary.ToLower])"),
-                                   QStringLiteral("X."), now),
+    EXPECT_EQ(weekAgo.ExpandString(
+                  QStringLiteral("[x.delta.NEG] [X.DeltaUnit.ToUpper]s from [x.CalcDate] ([X.Delta]/"
+                                 "[X.Delta.Abs], [X.DateUnitBoundary.ToLower])"),
+                  QStringLiteral("X."), now),
               QStringLiteral("7 DAYs from 3/1/2024 (-7/7, start)"));
 
     const auto filter = DobFilter(now);
@@ -104,7 +107,8 @@ TEST_F(RelativeDateTest, TextForms) {
     TRelativeDateRange range = filter->RelativeDateRange();
     range.Description.clear();
     filter->SetRelativeDateRange(range);
-    EXPECT_TRUE(filter->GetSummary().endsWith(QStringLiteral(": Start of current day to end of current day")));
+    EXPECT_TRUE(
+        filter->GetSummary().endsWith(QStringLiteral(": Start of current day to end of current day")));
     filter->SetRelativeDateRange({{QDateTime(QDate(2024, 3, 1), QTime(0, 0)), 0, duDay, ubStart},
                                   {QDateTime(QDate(2024, 3, 5), QTime(0, 0)), 0, duDay, ubEnd}});
     EXPECT_TRUE(filter->GetSummary().endsWith(QStringLiteral(": 3/1/2024 to 3/5/2024")));
@@ -144,9 +148,9 @@ TEST_F(RelativeDateTest, StateTextKeepsThePresetAndReadsBack) {
     saved->FromSpinClick(true);
     const QString state = saved->GetStateStr();
     const QChar US = FilterState::Separator;
-    EXPECT_EQ(state, QStringList({"Enabled=1", "From.StartDate=1899-12-29", "From.Delta=2", "From.DeltaUnit=0",
-                                  "From.DateUnitBoundary=0", "To.StartDate=9999-12-31", "To.Delta=0",
-                                  "To.DeltaUnit=0", "To.DateUnitBoundary=1",
+    EXPECT_EQ(state, QStringList({"Enabled=1", "From.StartDate=1899-12-29", "From.Delta=2",
+                                  "From.DeltaUnit=0", "From.DateUnitBoundary=0", "To.StartDate=9999-12-31",
+                                  "To.Delta=0", "To.DeltaUnit=0", "To.DateUnitBoundary=1",
                                   "Description=Over [From.Delta] [From.DeltaUnit.ToLower](s) future",
                                   "PresetID=OverXDaysFuture"})
                          .join(US));
@@ -160,10 +164,11 @@ TEST_F(RelativeDateTest, StateTextKeepsThePresetAndReadsBack) {
 
     // The older form writes dates as the user's short date; a fixed range reads back.
     const auto older = DobFilter(At(2024, 3, 8));
-    older->SetStateStr(QStringList({"from.startdate=3/1/2024", "To.StartDate=03/05/2024", "To.DateUnitBoundary=1",
-                                    "PresetID=Range"})
+    older->SetStateStr(QStringList({"from.startdate=3/1/2024", "To.StartDate=03/05/2024",
+                                    "To.DateUnitBoundary=1", "PresetID=Range"})
                            .join(US));
-    EXPECT_EQ(older->GetFilterStr(), QStringLiteral("(DOB BETWEEN '2024-03-01T00:00:00.000' AND '2024-03-05T23:59:59.997')"));
+    EXPECT_EQ(older->GetFilterStr(),
+              QStringLiteral("(DOB BETWEEN '2024-03-01T00:00:00.000' AND '2024-03-05T23:59:59.997')"));
 
     const auto bad = DobFilter(At(2024, 3, 8));
     try {

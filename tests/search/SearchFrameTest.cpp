@@ -32,7 +32,8 @@ const QChar US = FilterState::Separator;
 // A dataset that fails as SQL Server does when it opens.
 class TFailingQuery : public TQvMSQuery {
 public:
-    TFailingQuery(QString message, int nativeError) : FMessage(std::move(message)), FNativeError(nativeError) {
+    TFailingQuery(QString message, int nativeError)
+        : FMessage(std::move(message)), FNativeError(nativeError) {
         SetSQL({PersonSearchStatement, QStringLiteral("WHERE"), QStringLiteral("1 = 2")});
     }
 
@@ -63,8 +64,8 @@ protected:
 
     static const TTestSite& Site() { return TTestSite::Shared(); }
     std::unique_ptr<TTestSearchFrame> NewFrame() {
-        return std::make_unique<TTestSearchFrame>(
-            TSearchContext{FUi, *FMastCfg, nullptr, [] { return QDateTime(QDate(2024, 6, 30), QTime(12, 0)); }});
+        return std::make_unique<TTestSearchFrame>(TSearchContext{
+            FUi, *FMastCfg, nullptr, [] { return QDateTime(QDate(2024, 6, 30), QTime(12, 0)); }});
     }
     TQvMSQuery& Search() { return FData->SearchDataSet(); }
     QString Condition() { return Search().SQL().value(2); }
@@ -74,7 +75,8 @@ protected:
     }
     // A last name of the site and the three letters it starts with.
     QString Prefix() {
-        return FConnection.Column(QStringLiteral("SELECT TOP 1 LNAME FROM MNI WHERE LNAME NOT LIKE '%''%' ORDER BY ECSOID"))
+        return FConnection
+            .Column(QStringLiteral("SELECT TOP 1 LNAME FROM MNI WHERE LNAME NOT LIKE '%''%' ORDER BY ECSOID"))
             .front()
             .left(3);
     }
@@ -82,7 +84,9 @@ protected:
         widget->setFocus();
         QTest::keyClicks(widget, text);
     }
-    QCheckBox* AdvancedBox() const { return FFrame->findChild<QCheckBox*>(QStringLiteral("ckAdvancedSearchEnabled")); }
+    QCheckBox* AdvancedBox() const {
+        return FFrame->findChild<QCheckBox*>(QStringLiteral("ckAdvancedSearchEnabled"));
+    }
     // The user picks a page of the frame.
     void ChoosePage(int index) { FFrame->pcSearch()->setCurrentIndex(index); }
 
@@ -90,7 +94,7 @@ protected:
     std::unique_ptr<TdtmMastCfg> FMastCfg;
     std::unique_ptr<TMergeData> FData;
     std::unique_ptr<TTestSearchFrame> FFrame;
-    TSearchConnection FConnection{Site(), QStringLiteral("MNI")};
+    TSearchConnection FConnection{Site().Environment(), QStringLiteral("MNI")};
 };
 
 TEST_F(SearchFrameTest, KeysSearchWithTheValueJustTyped) {
@@ -100,14 +104,16 @@ TEST_F(SearchFrameTest, KeysSearchWithTheValueJustTyped) {
     Type(FFrame->edtLName, prefix.toLower());
     EXPECT_EQ(FFrame->edtLName->text(), prefix) << "typed upper case";
     QTest::keyClick(FFrame->edtLName, Qt::Key_F8);
-    const QStringList expected = Persons(
-        QStringLiteral("LNAME LIKE :P OR ECSOID IN (SELECT ECSOID FROM MNI_AKA WHERE LNAME LIKE :P)"), {prefix + u'%'});
+    const QStringList expected =
+        Persons(QStringLiteral("LNAME LIKE :P OR ECSOID IN (SELECT ECSOID FROM MNI_AKA WHERE LNAME LIKE :P)"),
+                {prefix + u'%'});
     EXPECT_EQ(Count(), QString::number(expected.size()));
     EXPECT_EQ(Search().RecordCount(), expected.size());
     EXPECT_EQ(FFrame->SearchesCompleted, 1);
-    EXPECT_EQ(Condition(), QStringLiteral("((LName LIKE '%1%') OR (/*MNI_AKA*/ECSOID = ANY (SELECT ECSOID FROM MNI_AKA "
-                                          "WHERE ((/*MNI_AKA*/LName LIKE '%1%')))))")
-                               .arg(prefix));
+    EXPECT_EQ(Condition(),
+              QStringLiteral("((LName LIKE '%1%') OR (/*MNI_AKA*/ECSOID = ANY (SELECT ECSOID FROM MNI_AKA "
+                             "WHERE ((/*MNI_AKA*/LName LIKE '%1%')))))")
+                  .arg(prefix));
     EXPECT_FALSE(FFrame->FilterList().GetModified()) << "marked clean after the search";
 
     // Enter in an edit searches too; unchecking Include AKAs drops the alias sub-query.
@@ -140,9 +146,10 @@ TEST_F(SearchFrameTest, CountTurnsRedAndWarnsAtTheLimit) {
     FFrame->FilterList().ResultsLimit = persons;
     FFrame->actApplyExecute();
     EXPECT_EQ(FFrame->lblResultCount()->palette().color(QPalette::WindowText), QColor(Qt::red));
-    EXPECT_EQ(FUi.Messages, QStringList({QStringLiteral("Warning: Requested search was limited to the first %1 matches."
-                                                        "\r\n\t     Please be more specific.")
-                                             .arg(persons)}));
+    EXPECT_EQ(FUi.Messages,
+              QStringList({QStringLiteral("Warning: Requested search was limited to the first %1 matches."
+                                          "\r\n\t     Please be more specific.")
+                               .arg(persons)}));
     EXPECT_TRUE(Search().SQL().front().startsWith(QStringLiteral("SELECT TOP %1 ").arg(persons + 1)))
         << "a statement keeps the limit it got first";
 
@@ -155,19 +162,21 @@ TEST_F(SearchFrameTest, CountTurnsRedAndWarnsAtTheLimit) {
 
 TEST_F(SearchFrameTest, SearchStringOfTheNamePageByteForByte) {
     Type(FFrame->edtLName, QStringLiteral("SMI"));
-    const QString expected = QStringLiteral("00") + STX + QStringLiteral("LName") + US + QStringLiteral("Enabled=1") +
-                             US + QStringLiteral("FieldString=SMI") + US + QStringLiteral("UseSoundex=0") + ETX + STX +
-                             QStringLiteral("/*MNI_AKA*/ECSOID") + US + QStringLiteral("Enabled=1") + US +
-                             QStringLiteral("SubQueryFilterList=") + STX + QStringLiteral("/*MNI_AKA*/LName") + US +
-                             QStringLiteral("Enabled=1") + US + QStringLiteral("FieldString=SMI") + US +
-                             QStringLiteral("UseSoundex=0") + ETX + ETX;
+    const QString expected =
+        QStringLiteral("00") + STX + QStringLiteral("LName") + US + QStringLiteral("Enabled=1") + US +
+        QStringLiteral("FieldString=SMI") + US + QStringLiteral("UseSoundex=0") + ETX + STX +
+        QStringLiteral("/*MNI_AKA*/ECSOID") + US + QStringLiteral("Enabled=1") + US +
+        QStringLiteral("SubQueryFilterList=") + STX + QStringLiteral("/*MNI_AKA*/LName") + US +
+        QStringLiteral("Enabled=1") + US + QStringLiteral("FieldString=SMI") + US +
+        QStringLiteral("UseSoundex=0") + ETX + ETX;
     EXPECT_EQ(FFrame->SearchString(), expected);
     const QString line = QStringLiteral("Last Name") + QString(TFilter::LongestFieldTitle() + 2 - 9, u' ') +
                          QStringLiteral(": SMI");
-    const QString aliasLine = QStringLiteral("Last Name Alias") + QString(TFilter::LongestFieldTitle() + 2 - 15, u' ') +
-                              QStringLiteral(": SMI");
+    const QString aliasLine = QStringLiteral("Last Name Alias") +
+                              QString(TFilter::LongestFieldTitle() + 2 - 15, u' ') + QStringLiteral(": SMI");
     EXPECT_EQ(FFrame->SearchSummary(), QStringLiteral("NAME SEARCH\r\n") + QString(aliasLine.size(), u'=') +
-                                           QStringLiteral("\r\n") + line + QStringLiteral("\r\n") + aliasLine);
+                                           QStringLiteral("\r\n") + line + QStringLiteral("\r\n") +
+                                           aliasLine);
 }
 
 TEST_F(SearchFrameTest, SearchStringRestoresEveryPageAndRuns) {
@@ -183,14 +192,17 @@ TEST_F(SearchFrameTest, SearchStringRestoresEveryPageAndRuns) {
     FFrame->actApplyExecute();
     const QString condition = Condition();
     EXPECT_TRUE(condition.contains(QStringLiteral("(SOUNDEX(LName) = SOUNDEX('SMI'))")));
-    EXPECT_TRUE(condition.contains(QStringLiteral(") AND ((SEX = 'M')) AND ((DOB <= '2022-06-30T23:59:59.997') AND (I_LEO = 1))")))
+    EXPECT_TRUE(condition.contains(
+        QStringLiteral(") AND ((SEX = 'M')) AND ((DOB <= '2022-06-30T23:59:59.997') AND (I_LEO = 1))")))
         << condition.toStdString();
-    EXPECT_EQ(FFrame->pcSearch()->currentWidget(), FFrame->tsAdvancedSearch()) << "advanced searches show the summary";
+    EXPECT_EQ(FFrame->pcSearch()->currentWidget(), FFrame->tsAdvancedSearch())
+        << "advanced searches show the summary";
     const QString searchString = FFrame->SearchString();
     EXPECT_TRUE(searchString.startsWith(QStringLiteral("31")));
     const QStringList summary = FFrame->SearchSummary().split(QStringLiteral("\r\n"));
     EXPECT_EQ(summary.front(), QStringLiteral("ADVANCED SEARCH"));
-    EXPECT_TRUE(summary.contains(QStringLiteral("Date of Birth") + QString(TFilter::LongestFieldTitle() + 2 - 13, u' ') +
+    EXPECT_TRUE(summary.contains(QStringLiteral("Date of Birth") +
+                                 QString(TFilter::LongestFieldTitle() + 2 - 13, u' ') +
                                  QStringLiteral(": Over 2 year(s) past")));
 
     // A fresh frame restores all of it and runs the search at once.
@@ -200,13 +212,16 @@ TEST_F(SearchFrameTest, SearchStringRestoresEveryPageAndRuns) {
     EXPECT_EQ(restored->SearchesCompleted, 1);
     EXPECT_EQ(Condition(), condition);
     EXPECT_TRUE(restored->AdvancedSearchEnabled());
-    EXPECT_TRUE(restored->pcSearch()->isTabVisible(restored->pcSearch()->indexOf(restored->tsAdvancedSearch())));
+    EXPECT_TRUE(
+        restored->pcSearch()->isTabVisible(restored->pcSearch()->indexOf(restored->tsAdvancedSearch())));
     EXPECT_EQ(restored->edtLName->text(), QStringLiteral("SMI"));
     EXPECT_TRUE(restored->ckUseSoundex->isChecked());
     EXPECT_TRUE(restored->ckIncludeAKAs->isChecked());
     EXPECT_EQ(restored->cbSex->currentData().toString(), QStringLiteral("M"));
-    EXPECT_EQ(restored->fraDOB->RelativeDateRangeFilter()->CurrentPresetID(), QStringLiteral("OverXYearsPast"));
-    EXPECT_EQ(restored->fraDOB->CustomEdit()->text(), QStringLiteral("Over 2 year(s) past (Before 6/30/2022)"));
+    EXPECT_EQ(restored->fraDOB->RelativeDateRangeFilter()->CurrentPresetID(),
+              QStringLiteral("OverXYearsPast"));
+    EXPECT_EQ(restored->fraDOB->CustomEdit()->text(),
+              QStringLiteral("Over 2 year(s) past (Before 6/30/2022)"));
     EXPECT_TRUE(restored->ckLawEnforcement->isChecked());
     EXPECT_EQ(restored->SearchString(), searchString);
 
@@ -290,13 +305,14 @@ TEST_F(SearchFrameTest, ReportNumberEditFillsAndDropsThePrefix) {
 }
 
 TEST_F(SearchFrameTest, FullTextErrorsShowTheHelpHint) {
-    TFailingQuery fullText(QStringLiteral("Syntax error near 'AND' in the full-text search condition."), 7630);
+    TFailingQuery fullText(QStringLiteral("Syntax error near 'AND' in the full-text search condition."),
+                           7630);
     FFrame->SetDataSet(&fullText);
     FFrame->actApplyExecute();
-    EXPECT_EQ(FUi.Messages,
-              QStringList({QStringLiteral("Error: Syntax error near 'AND' in the full-text search condition.\r\n\r\n"
-                                          "See the application help for information about using complex full-text "
-                                          "searches.")}));
+    EXPECT_EQ(FUi.Messages, QStringList({QStringLiteral(
+                                "Error: Syntax error near 'AND' in the full-text search condition.\r\n\r\n"
+                                "See the application help for information about using complex full-text "
+                                "searches.")}));
     EXPECT_EQ(FFrame->SearchesCompleted, 0);
 
     TFailingQuery missing(QStringLiteral("Invalid object name 'MNI'."), 208);

@@ -1,7 +1,7 @@
 #include "tests/search/SearchTestSite.h"
 
-TSearchConnection::TSearchConnection(const TTestSite& site, const QString& database)
-    : FConfigInfo(site.Environment()) {
+TSearchConnection::TSearchConnection(TSiteEnvironment environment, const QString& database)
+    : FConfigInfo(std::move(environment)) {
     FDatabase.SetQvConfigInfo(&FConfigInfo);
     FDatabase.SetProgramName(database);
 }

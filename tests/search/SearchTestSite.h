@@ -11,11 +11,12 @@
 #include <memory>
 
 // The persons' columns that the tests show, as a frame's statement reads them.
-inline const QString PersonSearchStatement = QStringLiteral("SELECT MNI.ECSOID, MNI.LNAME, MNI.FNAME, MNI.DOB FROM MNI");
+inline const QString PersonSearchStatement =
+    QStringLiteral("SELECT MNI.ECSOID, MNI.LNAME, MNI.FNAME, MNI.DOB FROM MNI");
 
 class TSearchConnection {
 public:
-    TSearchConnection(const TTestSite& site, const QString& database);
+    TSearchConnection(TSiteEnvironment environment, const QString& database);
 
     TQvSQLDatabase& Database() { return FDatabase; }
     // A query of statement, a line "WHERE" and a placeholder that opens no rows.

@@ -29,7 +29,8 @@ QCheckBox* NewCheckBox(const QString& name, const QString& caption, QWidget* par
 
 }  // namespace
 
-TTestSearchFrame::TTestSearchFrame(TSearchContext context, QWidget* parent) : TfraVAZSearch(std::move(context), parent) {
+TTestSearchFrame::TTestSearchFrame(TSearchContext context, QWidget* parent)
+    : TfraVAZSearch(std::move(context), parent) {
     setObjectName(QStringLiteral("fraTestSearch"));
     AddSearchPage(NamePage(), QStringLiteral("Name (&1)"));
     AddSearchPage(IdPage(), QStringLiteral("ID Numbers (&2)"));
@@ -65,7 +66,8 @@ QWidget* TTestSearchFrame::IdPage() {
     auto* page = new QWidget;
     edtMNINumber = NewReportNumberEdit(QStringLiteral("MNI"), page);
     edtMNINumber->setObjectName(QStringLiteral("edtMNINumber"));
-    ckDisableFormatting = NewCheckBox(QStringLiteral("ckDisableFormatting"), QStringLiteral("Disable Formatting"), page);
+    ckDisableFormatting =
+        NewCheckBox(QStringLiteral("ckDisableFormatting"), QStringLiteral("Disable Formatting"), page);
     edtMNINumber->SetDisableFormattingCheckBox(ckDisableFormatting);
     cbSex = new QComboBox(page);
     cbSex->setObjectName(QStringLiteral("cbSex"));
@@ -84,7 +86,8 @@ QWidget* TTestSearchFrame::DemographicsPage() {
     auto* page = new QWidget;
     fraDOB = new TfraRelativeDateRangeFilterControl(page);
     fraDOB->setObjectName(QStringLiteral("fraDOB"));
-    ckLawEnforcement = NewCheckBox(QStringLiteral("ckLawEnforcement"), QStringLiteral("Law Enforcement"), page);
+    ckLawEnforcement =
+        NewCheckBox(QStringLiteral("ckLawEnforcement"), QStringLiteral("Law Enforcement"), page);
     auto* layout = new QFormLayout(page);
     layout->addRow(QStringLiteral("Date of Birth"), fraDOB);
     layout->addRow(ckLawEnforcement);
@@ -125,7 +128,8 @@ void TTestSearchFrame::CreateFilters(TFilterList& filterList) {
         filter->SetEnabled(true);
     }
 
-    filterList.Add(NewTextFilter(QStringLiteral("/*MNI*/ECSOID"), QStringLiteral("MNI Number"), 1, BindEdit(edtMNINumber)));
+    filterList.Add(NewTextFilter(QStringLiteral("/*MNI*/ECSOID"), QStringLiteral("MNI Number"), 1,
+                                 BindEdit(edtMNINumber)));
     filterList.Add(NewLookupFilter(QStringLiteral("SEX"), QStringLiteral("Sex"), 1, BindComboBox(cbSex)));
 
     auto dob = fraDOB->CreateRelativeDateRangeFilter(QStringLiteral("DOB"), Context().Clock);
