@@ -51,9 +51,34 @@ public:
     }
 };
 
-class TEditAdapter : public TWidgetAdapter<IFilterTextControl, QLineEdit> {
+template <typename TWidget>
+class TTextAdapter : public TWidgetAdapter<IFilterTextControl, TWidget> {
 public:
-    using TWidgetAdapter::TWidgetAdapter;
+    using TWidgetAdapter<IFilterTextControl, TWidget>::TWidgetAdapter;
+
+    void SetHint(const QString& hint) override {
+        if (this->FWidget)
+            this->FWidget->setToolTip(hint);
+    }
+};
+
+// An editor whose value is the text it shows.
+template <typename TWidget>
+class TPlainTextAdapter : public TTextAdapter<TWidget> {
+public:
+    using TTextAdapter<TWidget>::TTextAdapter;
+
+    QString Value() const override { return this->Text(); }
+    void SetValue(const QString& value) override { this->SetText(value); }
+    void SetReadOnly(bool readOnly) override {
+        if (this->FWidget)
+            this->FWidget->setReadOnly(readOnly);
+    }
+};
+
+class TEditAdapter : public TPlainTextAdapter<QLineEdit> {
+public:
+    using TPlainTextAdapter::TPlainTextAdapter;
 
     QString Text() const override { return FWidget ? FWidget->text() : QString(); }
     // A read-only text shows its start, where a long one begins.
@@ -64,21 +89,11 @@ public:
         if (FWidget->isReadOnly())
             FWidget->setCursorPosition(0);
     }
-    QString Value() const override { return Text(); }
-    void SetValue(const QString& value) override { SetText(value); }
-    void SetHint(const QString& hint) override {
-        if (FWidget)
-            FWidget->setToolTip(hint);
-    }
-    void SetReadOnly(bool readOnly) override {
-        if (FWidget)
-            FWidget->setReadOnly(readOnly);
-    }
 };
 
-class TComboBoxAdapter : public TWidgetAdapter<IFilterTextControl, QComboBox> {
+class TComboBoxAdapter : public TTextAdapter<QComboBox> {
 public:
-    using TWidgetAdapter::TWidgetAdapter;
+    using TTextAdapter::TTextAdapter;
 
     QString Text() const override { return FWidget ? FWidget->currentText() : QString(); }
     void SetText(const QString& text) override {
@@ -105,16 +120,13 @@ public:
         if (item < 0 && FWidget->isEditable())
             FWidget->setEditText(value);
     }
-    void SetHint(const QString& hint) override {
-        if (FWidget)
-            FWidget->setToolTip(hint);
-    }
     void SetReadOnly(bool) override {}
 };
 
-class TSpinBoxAdapter : public TWidgetAdapter<IFilterTextControl, TNullableSpinBox> {
+// The number as text; empty for the empty value.
+class TSpinBoxAdapter : public TPlainTextAdapter<TNullableSpinBox> {
 public:
-    using TWidgetAdapter::TWidgetAdapter;
+    using TPlainTextAdapter::TPlainTextAdapter;
 
     QString Text() const override {
         const std::optional<int> value = FWidget ? FWidget->Value() : std::nullopt;
@@ -126,16 +138,6 @@ public:
         bool ok = false;
         const int value = text.trimmed().toInt(&ok);
         FWidget->SetValue(ok ? std::optional<int>(value) : std::nullopt);
-    }
-    QString Value() const override { return Text(); }
-    void SetValue(const QString& value) override { SetText(value); }
-    void SetHint(const QString& hint) override {
-        if (FWidget)
-            FWidget->setToolTip(hint);
-    }
-    void SetReadOnly(bool readOnly) override {
-        if (FWidget)
-            FWidget->setReadOnly(readOnly);
     }
 };
 

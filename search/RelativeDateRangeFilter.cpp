@@ -77,19 +77,11 @@ TRelativeDateRangeFilter::TRelativeDateRangeFilter(const QString& fieldName)
 
 TRelativeDateRangeFilter::TRelativeDateRangeFilter(const QString& fieldName,
                                                    const TRelativeDateRange& defaultRelativeDateRange)
-    : TFilter(fieldName),
-      DefaultRelativeDateRange(defaultRelativeDateRange),
-      FOldRelativeDateRange(defaultRelativeDateRange),
-      FRelativeDateRange(defaultRelativeDateRange) {}
-
-void TRelativeDateRangeFilter::SetRelativeDateRange(const TRelativeDateRange& range) {
-    FRelativeDateRange = range;
-    MarkModified();
-}
+    : TValueFilter(fieldName, defaultRelativeDateRange), DefaultRelativeDateRange(defaultRelativeDateRange) {}
 
 QString TRelativeDateRangeFilter::GetFilterStr() const {
-    const TRelativeDate& from = FRelativeDateRange.FromDate;
-    const TRelativeDate& to = FRelativeDateRange.ToDate;
+    const TRelativeDate& from = RelativeDateRange().FromDate;
+    const TRelativeDate& to = RelativeDateRange().ToDate;
     const bool openStart = IsNoDateBase(from.StartDate);
     if (openStart && IsNoDateBase(to.StartDate))
         return {};
@@ -107,14 +99,14 @@ QString TRelativeDateRangeFilter::GetFilterStr() const {
 
 QString TRelativeDateRangeFilter::GetStateStr() const {
     QString state = TFilter::GetStateStr();
-    for (const auto& [prefix, date] : {std::pair{QStringLiteral("From."), &FRelativeDateRange.FromDate},
-                                       std::pair{QStringLiteral("To."), &FRelativeDateRange.ToDate}}) {
+    for (const auto& [prefix, date] : {std::pair{QStringLiteral("From."), &RelativeDateRange().FromDate},
+                                       std::pair{QStringLiteral("To."), &RelativeDateRange().ToDate}}) {
         state += StateEntry(prefix + QStringLiteral("StartDate"), StateDateText(StateDay(date->StartDate))) +
                  StateEntry(prefix + QStringLiteral("Delta"), QString::number(date->Delta)) +
                  StateEntry(prefix + QStringLiteral("DeltaUnit"), EnumState(date->DeltaUnit)) +
                  StateEntry(prefix + QStringLiteral("DateUnitBoundary"), EnumState(date->DateUnitBoundary));
     }
-    return state + StateEntry(QStringLiteral("Description"), FRelativeDateRange.Description);
+    return state + StateEntry(QStringLiteral("Description"), RelativeDateRange().Description);
 }
 
 bool TRelativeDateRangeFilter::ApplyStateValue(const QString& name, const QString& value) {
@@ -122,13 +114,13 @@ bool TRelativeDateRangeFilter::ApplyStateValue(const QString& name, const QStrin
         return true;
     const QString key = name.toUpper();
     if (key == u"DESCRIPTION") {
-        FRelativeDateRange.Description = value;
+        ValueField().Description = value;
         return true;
     }
     const bool from = key.startsWith(u"FROM.");
     if (!from && !key.startsWith(u"TO."))
         return false;
-    TRelativeDate& date = from ? FRelativeDateRange.FromDate : FRelativeDateRange.ToDate;
+    TRelativeDate& date = from ? ValueField().FromDate : ValueField().ToDate;
     const QString field = key.mid(key.indexOf(u'.') + 1);
     if (field == u"STARTDATE")
         date.StartDate = BaseFromDay(ParseStateDate(value));
@@ -144,7 +136,7 @@ bool TRelativeDateRangeFilter::ApplyStateValue(const QString& name, const QStrin
 }
 
 QString TRelativeDateRangeFilter::GetSummary() const {
-    const TRelativeDateRange& range = FRelativeDateRange;
+    const TRelativeDateRange& range = RelativeDateRange();
     const QDateTime& from = range.FromDate.StartDate;
     const QDateTime& to = range.ToDate.StartDate;
     if (IsNoDateBase(from) && IsNoDateBase(to))
@@ -158,7 +150,7 @@ QString TRelativeDateRangeFilter::GetSummary() const {
 }
 
 QString TRelativeDateRangeFilter::GetDisplayText() const {
-    const TRelativeDateRange& range = FRelativeDateRange;
+    const TRelativeDateRange& range = RelativeDateRange();
     if (IsNoDateBase(range.FromDate.StartDate) && IsNoDateBase(range.ToDate.StartDate))
         return {};
     const QDateTime now = Now();
@@ -168,48 +160,7 @@ QString TRelativeDateRangeFilter::GetDisplayText() const {
     return range.ExpandDescription(now) + QStringLiteral(" (") + span + u')';
 }
 
-void TRelativeDateRangeFilter::SetModified(bool value) {
-    if (!value)
-        FOldRelativeDateRange = FRelativeDateRange;
-    TFilter::SetModified(value);
-}
-
-void TRelativeDateRangeFilter::UndoChanges() {
-    FRelativeDateRange = FOldRelativeDateRange;
-    TFilter::UndoChanges();
-}
-
 // ---- TRelativeDateRangeFilterUI ----
-
-void TRelativeDateRangeFilterUI::SetCustomEdit(std::shared_ptr<IFilterTextControl> edit) {
-    FCustomEdit = std::move(edit);
-    ApplyControlSettings();
-}
-
-void TRelativeDateRangeFilterUI::SetFromSpinButton(std::shared_ptr<IFilterControl> button) {
-    FFromSpinButton = std::move(button);
-    ApplyControlSettings();
-}
-
-void TRelativeDateRangeFilterUI::SetToSpinButton(std::shared_ptr<IFilterControl> button) {
-    FToSpinButton = std::move(button);
-    ApplyControlSettings();
-}
-
-void TRelativeDateRangeFilterUI::SetFromDatePicker(std::shared_ptr<IFilterDateControl> picker) {
-    FFromDatePicker = std::move(picker);
-    ApplyControlSettings();
-}
-
-void TRelativeDateRangeFilterUI::SetToDatePicker(std::shared_ptr<IFilterDateControl> picker) {
-    FToDatePicker = std::move(picker);
-    ApplyControlSettings();
-}
-
-void TRelativeDateRangeFilterUI::SetContainerControl(std::shared_ptr<IFilterControl> container) {
-    FContainerControl = std::move(container);
-    ApplyControlSettings();
-}
 
 void TRelativeDateRangeFilterUI::BuildPresets() {
     const QDateTime none = NoDateBase();

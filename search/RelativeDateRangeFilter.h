@@ -10,14 +10,14 @@
 
 #include <vector>
 
-class TRelativeDateRangeFilter : public TFilter {
+class TRelativeDateRangeFilter : public TValueFilter<TRelativeDateRange> {
 public:
     // No bound on either side: the filter adds no condition.
     explicit TRelativeDateRangeFilter(const QString& fieldName);
     TRelativeDateRangeFilter(const QString& fieldName, const TRelativeDateRange& defaultRelativeDateRange);
 
-    const TRelativeDateRange& RelativeDateRange() const { return FRelativeDateRange; }
-    void SetRelativeDateRange(const TRelativeDateRange& range);
+    const TRelativeDateRange& RelativeDateRange() const { return Value(); }
+    void SetRelativeDateRange(const TRelativeDateRange& range) { SetValue(range); }
     TRelativeDateRange DefaultRelativeDateRange;
     // Today for the relative dates.
     TClock Clock = SystemClock();
@@ -28,18 +28,12 @@ public:
     QString GetSummary() const override;
     // The span, after the expanded description when there is one: "Previous 7 day(s) (3/1/2024 to 3/8/2024)".
     QString GetDisplayText() const override;
-    void SetModified(bool value) override;
-    void UndoChanges() override;
     void ResetValue() override { SetRelativeDateRange(DefaultRelativeDateRange); }
 
 protected:
     // State entries are written into the range as they stand, without marking the filter modified.
     bool ApplyStateValue(const QString& name, const QString& value) override;
     QDateTime Now() const { return Clock(); }
-
-private:
-    TRelativeDateRange FOldRelativeDateRange;
-    TRelativeDateRange FRelativeDateRange;
 };
 
 enum class TFilterControl {
@@ -69,13 +63,21 @@ public:
     using TRelativeDateRangeFilter::TRelativeDateRangeFilter;
 
     // The controls; each setter shows the controls as the current preset wants them.
-    void SetCustomEdit(std::shared_ptr<IFilterTextControl> edit);
-    void SetFromSpinButton(std::shared_ptr<IFilterControl> button);
-    void SetToSpinButton(std::shared_ptr<IFilterControl> button);
-    void SetFromDatePicker(std::shared_ptr<IFilterDateControl> picker);
-    void SetToDatePicker(std::shared_ptr<IFilterDateControl> picker);
+    void SetCustomEdit(std::shared_ptr<IFilterTextControl> edit) { Rebind(FCustomEdit, std::move(edit)); }
+    void SetFromSpinButton(std::shared_ptr<IFilterControl> button) {
+        Rebind(FFromSpinButton, std::move(button));
+    }
+    void SetToSpinButton(std::shared_ptr<IFilterControl> button) { Rebind(FToSpinButton, std::move(button)); }
+    void SetFromDatePicker(std::shared_ptr<IFilterDateControl> picker) {
+        Rebind(FFromDatePicker, std::move(picker));
+    }
+    void SetToDatePicker(std::shared_ptr<IFilterDateControl> picker) {
+        Rebind(FToDatePicker, std::move(picker));
+    }
     // Enabled and disabled, with everything inside it, with the filter.
-    void SetContainerControl(std::shared_ptr<IFilterControl> container);
+    void SetContainerControl(std::shared_ptr<IFilterControl> container) {
+        Rebind(FContainerControl, std::move(container));
+    }
 
     // The standard presets, "Range" the default and current one.
     void BuildPresets();
@@ -104,6 +106,11 @@ protected:
     bool ApplyStateValue(const QString& name, const QString& value) override;
 
 private:
+    template <typename TControl>
+    void Rebind(std::shared_ptr<TControl>& member, std::shared_ptr<TControl> control) {
+        member = std::move(control);
+        ApplyControlSettings();
+    }
     void ApplyControlSettings();
     bool Shows(TFilterControl control) const { return Settings().Controls.testFlag(control); }
     // The position of the preset in Presets; -1 when there is none.

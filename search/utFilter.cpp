@@ -202,38 +202,19 @@ QString TFilter::StateEntry(const QString& name, bool value) {
 // ---- TBooleanFilter ----
 
 TBooleanFilter::TBooleanFilter(const QString& fieldName, bool defaultBoolean)
-    : TFilter(fieldName),
-      DefaultBoolean(defaultBoolean),
-      FOldBoolean(defaultBoolean),
-      FFieldBoolean(defaultBoolean) {}
-
-void TBooleanFilter::SetFieldBoolean(bool value) {
-    FFieldBoolean = value;
-    MarkModified();
-}
+    : TValueFilter(fieldName, defaultBoolean), DefaultBoolean(defaultBoolean) {}
 
 QString TBooleanFilter::GetFilterStr() const {
-    return ApplyNullOption(u'(' + FilterStrPrefix + FieldName() + QStringLiteral(" = ") + Bit(FFieldBoolean) +
-                           FilterStrSuffix + u')');
+    return ApplyNullOption(u'(' + FilterStrPrefix + FieldName() + QStringLiteral(" = ") +
+                           Bit(FieldBoolean()) + FilterStrSuffix + u')');
 }
 
 QString TBooleanFilter::GetStateStr() const {
-    return TFilter::GetStateStr() + StateEntry(QStringLiteral("FieldBoolean"), FFieldBoolean);
+    return TFilter::GetStateStr() + StateEntry(QStringLiteral("FieldBoolean"), FieldBoolean());
 }
 
 QString TBooleanFilter::GetSummary() const {
-    return FormatSummaryLine(FFieldBoolean ? QStringLiteral("Yes") : QStringLiteral("No"));
-}
-
-void TBooleanFilter::SetModified(bool value) {
-    if (!value)
-        FOldBoolean = FFieldBoolean;
-    TFilter::SetModified(value);
-}
-
-void TBooleanFilter::UndoChanges() {
-    FFieldBoolean = FOldBoolean;
-    TFilter::UndoChanges();
+    return FormatSummaryLine(FieldBoolean() ? QStringLiteral("Yes") : QStringLiteral("No"));
 }
 
 bool TBooleanFilter::ApplyStateValue(const QString& name, const QString& value) {
@@ -248,15 +229,7 @@ bool TBooleanFilter::ApplyStateValue(const QString& name, const QString& value) 
 // ---- TStringFilter ----
 
 TStringFilter::TStringFilter(const QString& fieldName, const QString& defaultString)
-    : TFilter(fieldName),
-      DefaultString(defaultString),
-      FFieldString(defaultString),
-      FOldString(defaultString) {}
-
-void TStringFilter::SetFieldString(const QString& value) {
-    FFieldString = value;
-    MarkModified();
-}
+    : TValueFilter(fieldName, defaultString), DefaultString(defaultString) {}
 
 bool TStringFilter::UseSoundex() const {
     return FSoundexCheckBox ? FSoundexCheckBox->Checked() : FUseSoundex;
@@ -283,7 +256,7 @@ void TStringFilter::SetEnabled(bool value) {
 }
 
 QString TStringFilter::GetFilterStr() const {
-    const QString& value = FFieldString;
+    const QString& value = FieldString();
     const QString& field = FieldName();
     if (value.isEmpty() && (ExcludeIfEmpty || !ExactMatch))
         return {};
@@ -317,29 +290,18 @@ QString TStringFilter::GetFilterStr() const {
 }
 
 QString TStringFilter::GetStateStr() const {
-    return TFilter::GetStateStr() + StateEntry(QStringLiteral("FieldString"), FFieldString) +
+    return TFilter::GetStateStr() + StateEntry(QStringLiteral("FieldString"), FieldString()) +
            StateEntry(QStringLiteral("UseSoundex"), UseSoundex());
 }
 
 QString TStringFilter::GetSummary() const {
-    if (FFieldString.isEmpty() && (ExcludeIfEmpty || !ExactMatch))
+    if (FieldString().isEmpty() && (ExcludeIfEmpty || !ExactMatch))
         return {};
     return FormatSummaryLine(GetDisplayText() + (UseSoundex() ? QStringLiteral(" (soundex)") : QString()));
 }
 
 QString TStringFilter::GetDisplayText() const {
     return FCustomEdit ? FCustomEdit->Text() : DisplayValue;
-}
-
-void TStringFilter::SetModified(bool value) {
-    if (!value)
-        FOldString = FFieldString;
-    TFilter::SetModified(value);
-}
-
-void TStringFilter::UndoChanges() {
-    FFieldString = FOldString;
-    TFilter::UndoChanges();
 }
 
 void TStringFilter::ResetValue() {
@@ -358,9 +320,9 @@ void TStringFilter::UpdateControls() {
     if (!FCustomEdit || !CanSetControlProperties)
         return;
     if (UseLookupValue)
-        FCustomEdit->SetValue(FFieldString);
+        FCustomEdit->SetValue(FieldString());
     else
-        FCustomEdit->SetText(FFieldString);
+        FCustomEdit->SetText(FieldString());
 }
 
 bool TStringFilter::ApplyStateValue(const QString& name, const QString& value) {
@@ -463,16 +425,7 @@ bool TSubQueryFilter::ApplyStateValue(const QString& name, const QString& value)
 
 TDateWithinFilter::TDateWithinFilter(const QString& fromFieldName, const QString& toFieldName,
                                      const TClock& clock)
-    : TFilter(fromFieldName),
-      ToFieldName(toFieldName),
-      DefaultDate(clock()),
-      FOldDate(DefaultDate),
-      FFieldDate(DefaultDate) {}
-
-void TDateWithinFilter::SetFieldDate(const QDateTime& value) {
-    FFieldDate = value;
-    MarkModified();
-}
+    : TValueFilter(fromFieldName, clock()), ToFieldName(toFieldName), DefaultDate(FieldDate()) {}
 
 void TDateWithinFilter::SetDatePicker(std::shared_ptr<IFilterDateControl> picker) {
     FDatePicker = std::move(picker);
@@ -487,9 +440,9 @@ void TDateWithinFilter::SetEnabled(bool value) {
 }
 
 QString TDateWithinFilter::GetFilterStr() const {
-    if (FFieldDate.isNull())
+    if (FieldDate().isNull())
         return {};
-    const QString date = SqlDateTimeBound(QDateTime(FFieldDate.date(), QTime(0, 0)));
+    const QString date = SqlDateTimeBound(QDateTime(FieldDate().date(), QTime(0, 0)));
     return u'(' + FilterStrPrefix + QStringLiteral("CFG.dbo.JustTheDate(IsNull([") + FieldName() +
            QStringLiteral("], 0)) <= CFG.dbo.JustTheDate(") + date +
            QStringLiteral(") AND CFG.dbo.JustTheDate(IsNull([") + ToFieldName +
@@ -497,23 +450,12 @@ QString TDateWithinFilter::GetFilterStr() const {
 }
 
 QString TDateWithinFilter::GetStateStr() const {
-    const QDate date = FFieldDate.isNull() ? ZeroDateTime().date() : FFieldDate.date();
+    const QDate date = FieldDate().isNull() ? ZeroDateTime().date() : FieldDate().date();
     return TFilter::GetStateStr() + StateEntry(QStringLiteral("FieldDate"), StateDateText(date));
 }
 
 QString TDateWithinFilter::GetSummary() const {
-    return FFieldDate.isNull() ? QString() : FormatSummaryLine(ShortDateText(FFieldDate.date()));
-}
-
-void TDateWithinFilter::SetModified(bool value) {
-    if (!value)
-        FOldDate = FFieldDate;
-    TFilter::SetModified(value);
-}
-
-void TDateWithinFilter::UndoChanges() {
-    FFieldDate = FOldDate;
-    TFilter::UndoChanges();
+    return FieldDate().isNull() ? QString() : FormatSummaryLine(ShortDateText(FieldDate().date()));
 }
 
 void TDateWithinFilter::UpdateFromControls() {
@@ -527,7 +469,7 @@ void TDateWithinFilter::UpdateFromControls() {
 void TDateWithinFilter::UpdateControls() {
     TFilter::UpdateControls();
     if (FDatePicker)
-        FDatePicker->SetDate(FFieldDate.date());
+        FDatePicker->SetDate(FieldDate().date());
 }
 
 bool TDateWithinFilter::ApplyStateValue(const QString& name, const QString& value) {

@@ -136,35 +136,59 @@ private:
     bool FLoadingState = false;
 };
 
-class TBooleanFilter : public TFilter {
+// A filter on one value, which the clean mark remembers for UndoChanges.
+template <typename TValue>
+class TValueFilter : public TFilter {
+public:
+    void SetModified(bool value) override {
+        if (!value)
+            FOldValue = FValue;
+        TFilter::SetModified(value);
+    }
+    void UndoChanges() override {
+        FValue = FOldValue;
+        TFilter::UndoChanges();
+    }
+
+protected:
+    TValueFilter(const QString& fieldName, const TValue& value)
+        : TFilter(fieldName), FValue(value), FOldValue(value) {}
+    const TValue& Value() const { return FValue; }
+    void SetValue(const TValue& value) {
+        FValue = value;
+        MarkModified();
+    }
+    // Changes the value without marking the filter modified.
+    TValue& ValueField() { return FValue; }
+
+private:
+    TValue FValue;
+    TValue FOldValue;
+};
+
+class TBooleanFilter : public TValueFilter<bool> {
 public:
     TBooleanFilter(const QString& fieldName, bool defaultBoolean);
 
-    bool FieldBoolean() const { return FFieldBoolean; }
-    void SetFieldBoolean(bool value);
+    bool FieldBoolean() const { return Value(); }
+    void SetFieldBoolean(bool value) { SetValue(value); }
     bool DefaultBoolean = false;
 
     QString GetFilterStr() const override;
     QString GetStateStr() const override;
     QString GetSummary() const override;
-    void SetModified(bool value) override;
-    void UndoChanges() override;
     void ResetValue() override { SetFieldBoolean(DefaultBoolean); }
 
 protected:
     bool ApplyStateValue(const QString& name, const QString& value) override;
-
-private:
-    bool FOldBoolean;
-    bool FFieldBoolean;
 };
 
-class TStringFilter : public TFilter {
+class TStringFilter : public TValueFilter<QString> {
 public:
     TStringFilter(const QString& fieldName, const QString& defaultString);
 
-    const QString& FieldString() const { return FFieldString; }
-    void SetFieldString(const QString& value);
+    const QString& FieldString() const { return Value(); }
+    void SetFieldString(const QString& value) { SetValue(value); }
     // Whether the comparison goes by SOUNDEX: the soundex check box when one is bound.
     bool UseSoundex() const;
     // With a soundex check box bound, sets only the box (its handlers do not hear of it).
@@ -199,8 +223,6 @@ public:
     QString GetStateStr() const override;
     QString GetSummary() const override;
     QString GetDisplayText() const override;
-    void SetModified(bool value) override;
-    void UndoChanges() override;
     void ResetValue() override;
     void UpdateFromControls() override;
     void UpdateControls() override;
@@ -209,8 +231,6 @@ protected:
     bool ApplyStateValue(const QString& name, const QString& value) override;
 
 private:
-    QString FFieldString;
-    QString FOldString;
     bool FUseSoundex = false;
     bool FOldUseSoundex = false;
     std::shared_ptr<IFilterCheckBox> FSoundexCheckBox;
@@ -253,15 +273,15 @@ private:
 
 // Rows whose period from FromFieldName to ToFieldName holds the date; a missing start
 // counts as the earliest date, a missing end as today.
-class TDateWithinFilter : public TFilter {
+class TDateWithinFilter : public TValueFilter<QDateTime> {
 public:
     // The date starts as the clock's current date and time.
     TDateWithinFilter(const QString& fromFieldName, const QString& toFieldName,
                       const TClock& clock = SystemClock());
 
     // A null date adds no condition.
-    const QDateTime& FieldDate() const { return FFieldDate; }
-    void SetFieldDate(const QDateTime& value);
+    const QDateTime& FieldDate() const { return Value(); }
+    void SetFieldDate(const QDateTime& value) { SetValue(value); }
     const QString& FromFieldName() const { return FieldName(); }
     void SetFromFieldName(const QString& name) { SetFieldName(name); }
     QString ToFieldName;
@@ -274,8 +294,6 @@ public:
     QString GetFilterStr() const override;
     QString GetStateStr() const override;
     QString GetSummary() const override;
-    void SetModified(bool value) override;
-    void UndoChanges() override;
     void ResetValue() override { SetFieldDate(DefaultDate); }
     void UpdateFromControls() override;
     void UpdateControls() override;
@@ -284,8 +302,6 @@ protected:
     bool ApplyStateValue(const QString& name, const QString& value) override;
 
 private:
-    QDateTime FOldDate;
-    QDateTime FFieldDate;
     std::shared_ptr<IFilterDateControl> FDatePicker;
 };
 
