@@ -236,8 +236,9 @@ TEST(FilterModelTest, ApplyFilterRunsTheConditionWithTheLimit) {
     }
 }
 
-// The user's text finds itself on the embedded site, and never changes the statement.
-TEST(FilterModelTest, TypedTextMatchesLiterallyOnTheEmbeddedSite) {
+// The user's text finds itself on the embedded site, and never changes the statement; date
+// conditions, also on fields named after a comment, find their rows.
+TEST(FilterModelTest, TypedTextAndDatesFindTheirRowsOnTheEmbeddedSite) {
     const auto site = TTestSite::Shared().Copy();
     site->Run(
         QStringLiteral("MNI"),
@@ -245,7 +246,12 @@ TEST(FilterModelTest, TypedTextMatchesLiterallyOnTheEmbeddedSite) {
             "INSERT INTO MNI (ECSOID, MNINO, LNAME, UNIQUEKEY) VALUES "
             "('T1', 'T1', 'ZZA[B]C', 'kT1'), ('T2', 'T2', 'ZZAB', 'kT2'), ('T3', 'T3', 'ZZO''NEIL', 'kT3'), "
             "('T4', 'T4', N'ZZMÜLLER', 'kT4'), ('T5', 'T5', 'ZZ100%', 'kT5'), ('T6', 'T6', 'ZZ1000', 'kT6'), "
-            "('T7', 'T7', 'ZZA\\B', 'kT7')"));
+            "('T7', 'T7', 'ZZA\\B', 'kT7');"
+            "INSERT INTO MNI (ECSOID, MNINO, DOB, UNIQUEKEY) VALUES ('T8', 'T8', '1800-01-02T12:00:00.000', "
+            "'kT8'),"
+            "  ('T9', 'T9', '1800-01-04T00:00:00.000', 'kT9');"
+            "INSERT INTO MNI_OCCU (ECSOID, [From], [To], UNIQUEKEY) VALUES"
+            "  ('T9', '1800-01-01T00:00:00.000', '1800-01-31T00:00:00.000', 'oT9')"));
     TSearchConnection mni(site->Environment(), QStringLiteral("MNI"));
     const auto query = mni.SearchQuery(QStringLiteral("SELECT ECSOID FROM MNI"));
     TFilterList list;
@@ -268,6 +274,28 @@ TEST(FilterModelTest, TypedTextMatchesLiterallyOnTheEmbeddedSite) {
     EXPECT_EQ(found(QStringLiteral("ZZ100%")), QStringList({"T5", "T6"})) << "% is the user's wildcard";
     EXPECT_EQ(found(QStringLiteral("ZZA_")), QStringList({"T1", "T2", "T7"})) << "_ is the user's wildcard";
     EXPECT_EQ(found(QStringLiteral("ZZ' OR 1 = 1 --")), QStringList());
+
+    name->SetEnabled(false);
+    auto* born = list.Add(std::make_unique<TRelativeDateRangeFilter>(QStringLiteral("/*MNI*/DOB")));
+    born->SetEnabled(true);
+    const auto day = [](int d) { return QDateTime(QDate(1800, 1, d), QTime(0, 0)); };
+    born->SetRelativeDateRange({{day(2), 0, TDateDeltaUnit::duDay, TDateUnitBoundary::ubStart},
+                                {day(3), 0, TDateDeltaUnit::duDay, TDateUnitBoundary::ubEnd}});
+    EXPECT_EQ(found({}), QStringList({"T8"}));
+    born->SetRelativeDateRange({{day(2), 0, TDateDeltaUnit::duDay, TDateUnitBoundary::ubStart},
+                                {day(4), 0, TDateDeltaUnit::duDay, TDateUnitBoundary::ubEnd}});
+    EXPECT_EQ(found({}), QStringList({"T8", "T9"}));
+    born->SetEnabled(false);
+
+    auto* employed = list.Add(std::make_unique<TSubQueryFilter>(QStringLiteral("/*MNI_OCCU*/ECSOID")));
+    employed->SubQueryFilterList().SQL = {QStringLiteral("SELECT ECSOID FROM MNI_OCCU WHERE &Where")};
+    auto* within = employed->SubQueryFilterList().Add(
+        std::make_unique<TDateWithinFilter>(QStringLiteral("From"), QStringLiteral("To")));
+    employed->SetEnabled(true);
+    within->SetFieldDate(day(31));
+    EXPECT_EQ(found({}), QStringList({"T9"}));
+    within->SetFieldDate(QDateTime(QDate(1800, 2, 1), QTime(0, 0)));
+    EXPECT_EQ(found({}), QStringList());
 }
 
 // A list like a person frame's Name page: three names, aliases (OR) and nicknames.
