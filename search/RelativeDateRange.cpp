@@ -40,8 +40,10 @@ std::pair<QDate, QDate> UnitSpan(const QDate& day, TDateDeltaUnit unit) {
         case TDateDeltaUnit::duDay:
             return {day, day};
         case TDateDeltaUnit::duWeek: {
-            const QDate sunday = day.addDays(-(day.dayOfWeek() % 7));
-            return {sunday, sunday.addDays(6)};
+            // The Sunday before the ISO week's Monday to the Saturday before its Sunday: a
+            // Sunday therefore falls in the span of the week before it.
+            const QDate monday = day.addDays(1 - day.dayOfWeek());
+            return {monday.addDays(-1), monday.addDays(5)};
         }
         case TDateDeltaUnit::duMonth:
             return {QDate(day.year(), day.month(), 1), QDate(day.year(), day.month(), day.daysInMonth())};

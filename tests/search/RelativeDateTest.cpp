@@ -49,11 +49,12 @@ TEST_F(RelativeDateTest, PresetsOnEdgeDays) {
         {"Yesterday", At(2025, 1, 1, 0, 0),
          "BETWEEN '2024-12-31T00:00:00.000' AND '2024-12-31T23:59:59.997'"},
         {"Tomorrow", At(2024, 2, 28), "BETWEEN '2024-02-29T00:00:00.000' AND '2024-02-29T23:59:59.997'"},
-        // Weeks run from Sunday to Saturday, a Sunday starting its own week.
+        // Weeks run from Sunday to Saturday around the ISO week; a Sunday belongs to the span
+        // of the week before it.
         {"ThisWeek", At(2024, 3, 6), "BETWEEN '2024-03-03T00:00:00.000' AND '2024-03-09T23:59:59.997'"},
-        {"ThisWeek", At(2024, 3, 10), "BETWEEN '2024-03-10T00:00:00.000' AND '2024-03-16T23:59:59.997'"},
+        {"ThisWeek", At(2024, 3, 10), "BETWEEN '2024-03-03T00:00:00.000' AND '2024-03-09T23:59:59.997'"},
         {"ThisWeek", At(2024, 3, 9), "BETWEEN '2024-03-03T00:00:00.000' AND '2024-03-09T23:59:59.997'"},
-        {"LastWeek", At(2024, 3, 10), "BETWEEN '2024-03-03T00:00:00.000' AND '2024-03-09T23:59:59.997'"},
+        {"LastWeek", At(2024, 3, 10), "BETWEEN '2024-02-25T00:00:00.000' AND '2024-03-02T23:59:59.997'"},
         {"LastWeek", At(2025, 1, 2), "BETWEEN '2024-12-22T00:00:00.000' AND '2024-12-28T23:59:59.997'"},
         {"ThisMonth", At(2024, 2, 10), "BETWEEN '2024-02-01T00:00:00.000' AND '2024-02-29T23:59:59.997'"},
         {"LastMonth", At(2024, 3, 31), "BETWEEN '2024-02-01T00:00:00.000' AND '2024-02-29T23:59:59.997'"},
