@@ -18,23 +18,6 @@ constexpr mode_t OwnerFolder = S_IRWXU;
     throw EQvError(QStringLiteral("%1 %2: %3").arg(what, path, qt_error_string(errno)));
 }
 
-// The flags of open(2) that QFile uses for mode.
-int OpenFlags(QIODevice::OpenMode mode) {
-    const bool reads = mode.testFlag(QIODevice::ReadOnly);
-    const bool writes = mode.testFlag(QIODevice::WriteOnly);
-    int flags = reads && writes ? O_RDWR : writes ? O_WRONLY : O_RDONLY;
-    if (writes && !mode.testFlag(QIODevice::ExistingOnly))
-        flags |= O_CREAT;
-    if (mode.testFlag(QIODevice::NewOnly))
-        flags |= O_EXCL;
-    // Writing without reading or appending empties the file, as with QFile.
-    if (mode.testFlag(QIODevice::Append))
-        flags |= O_APPEND;
-    else if (mode.testFlag(QIODevice::Truncate) || (writes && !reads))
-        flags |= O_TRUNC;
-    return flags;
-}
-
 }  // namespace
 
 int OpenOwnerOnly(const QString& path, int flags) {
@@ -59,13 +42,17 @@ int OpenOwnerOnly(const QString& path, int flags) {
 }
 
 void OpenOwnerOnly(QFile& file, QIODevice::OpenMode mode) {
-    const int fd = OpenOwnerOnly(file.fileName(), OpenFlags(mode));
-    if (fd < 0)
-        Fail(QStringLiteral("Cannot open"), file.fileName());
-    if (!file.open(fd, mode, QFileDevice::AutoCloseHandle)) {
+    // A missing file is made first; QFile then opens it as it stands, under its name.
+    if (mode.testFlag(QIODevice::WriteOnly) && !mode.testFlag(QIODevice::ExistingOnly)) {
+        const int fd = OpenOwnerOnly(file.fileName(),
+                                     O_WRONLY | O_CREAT | (mode.testFlag(QIODevice::NewOnly) ? O_EXCL : 0));
+        if (fd < 0)
+            Fail(QStringLiteral("Cannot open"), file.fileName());
         ::close(fd);
-        throw EQvError(QStringLiteral("Cannot open %1: %2").arg(file.fileName(), file.errorString()));
+        mode &= ~QIODevice::NewOnly;
     }
+    if (!file.open(mode))
+        throw EQvError(QStringLiteral("Cannot open %1: %2").arg(file.fileName(), file.errorString()));
 }
 
 void MakeOwnerOnlyFolder(const QString& path) {

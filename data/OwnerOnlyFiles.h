@@ -12,7 +12,7 @@
 // open(2) of path with flags (O_CLOEXEC is added); a file that O_CREAT makes gets mode 0600
 // exactly, an existing file keeps its mode. The descriptor, or -1 with errno set.
 int OpenOwnerOnly(const QString& path, int flags);
-// The same for a QFile, which takes the descriptor over; fails with EQvError.
+// QFile::open, a file it creates getting mode 0600 whatever the umask; fails with EQvError.
 void OpenOwnerOnly(QFile& file, QIODevice::OpenMode mode);
 // Creates the folder when it is missing (its parent must exist) and makes it 0700; fails
 // with EQvError.
