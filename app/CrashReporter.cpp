@@ -1,9 +1,9 @@
 #include "app/CrashReporter.h"
 
-#include "app/OwnerOnlyFiles.h"
 #include "app/ReportSender.h"
 #include "app/ShellUI.h"
 #include "data/ConnectionString.h"
+#include "data/OwnerOnlyFiles.h"
 #include "data/QuorvaneCfg.h"
 #include "data/QuorvaneEurekaProcs7.h"
 #include "data/QvErrors.h"
@@ -21,11 +21,15 @@
 #include <QStandardPaths>
 #include <QWidget>
 
+#include <fcntl.h>
+#include <unistd.h>
+#include <cerrno>
 #include <cstdio>
 
 namespace {
 
 const QString ReportTimeFormat = QStringLiteral("yyyy-MM-dd_HH-mm-ss");
+constexpr int MaxNumberedNames = 1000;
 
 // What the site file tells the reporter.
 struct TSiteFacts {
@@ -56,6 +60,36 @@ QString ReportFolderOf(const TSiteFacts& site) {
     return site.LogFolder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) +
                                           QStringLiteral("/log")
                                     : site.LogFolder;
+}
+
+// Writes data to a new owner-only file named baseName + suffix in the folder, or baseName
+// + "_2" + suffix, and so on, when the name is taken; never overwrites a file. Answers the
+// file's full name; fails with EQvError.
+QString WriteNewOwnerOnlyFile(const QString& folder, const QString& baseName, const QString& suffix,
+                              const QByteArray& data) {
+    for (int number = 1; number <= MaxNumberedNames; ++number) {
+        const QString name =
+            number == 1 ? baseName + suffix : QStringLiteral("%1_%2%3").arg(baseName).arg(number).arg(suffix);
+        const QString path = QDir(folder).filePath(name);
+        const int descriptor = OpenOwnerOnly(path, O_WRONLY | O_CREAT | O_EXCL);
+        if (descriptor < 0 && errno == EEXIST)
+            continue;
+        QFile file;
+        if (descriptor < 0 || !file.open(descriptor, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+            if (descriptor >= 0)
+                ::close(descriptor);
+            throw EQvError(QStringLiteral("Cannot create %1: %2").arg(path, qt_error_string(errno)));
+        }
+        if (file.write(data) != data.size() || !file.flush()) {
+            const QString reason = file.errorString();
+            file.close();
+            QFile::remove(path);
+            throw EQvError(QStringLiteral("Cannot write %1: %2").arg(path, reason));
+        }
+        return path;
+    }
+    throw EQvError(
+        QStringLiteral("Cannot make a new file named after %1 in %2.").arg(baseName + suffix, folder));
 }
 
 void WriteToStdErr(const QString& text) {
@@ -123,8 +157,7 @@ TErrorReport TCrashReporter::MakeReport(std::exception_ptr error, const TErrorRe
     }
     try {
         const QString folder = ReportFolderOf(site);
-        if (!MakeOwnerOnlyFolder(folder))
-            throw EQvError(QStringLiteral("Cannot create the folder %1.").arg(folder));
+        MakeOwnerOnlyPath(folder);
         report.FileName =
             WriteNewOwnerOnlyFile(folder, ProgramBaseName() + u'_' + facts.Time.toString(ReportTimeFormat),
                                   QStringLiteral(".log"), report.Text.toUtf8());

@@ -1,7 +1,7 @@
 #include "app/FatalErrors.h"
 
 #include "app/CrashReporter.h"
-#include "app/OwnerOnlyFiles.h"
+#include "data/OwnerOnlyFiles.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -9,6 +9,7 @@
 
 #include <execinfo.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <array>
 #include <csignal>
@@ -67,6 +68,7 @@ void OnFatalSignal(int signal) {
     // program as the signal would have (with a core dump where those are kept).
     const int report = ::open(SignalReportPath, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, S_IRUSR | S_IWUSR);
     if (report >= 0) {
+        ::fchmod(report, S_IRUSR | S_IWUSR);  // whatever the umask
         WriteText(report, "Error report\n\nThe program ended on the signal ");
         WriteNumber(report, signal);
         WriteText(report, " ");
@@ -95,7 +97,11 @@ void OnFatalSignal(int signal) {
 TFatalErrorHandlers::TFatalErrorHandlers(TCrashReporter& reporter) {
     Reporter = &reporter;
     const QString folder = reporter.ReportFolder();
-    MakeOwnerOnlyFolder(folder);
+    try {
+        MakeOwnerOnlyPath(folder);
+    } catch (const std::exception&) {
+        // The program starts all the same; a fatal error then leaves its report on stderr only.
+    }
     const QString path = QDir(folder).filePath(
         QStringLiteral("%1_%2_fatal_%3.log")
             .arg(TCrashReporter::ProgramBaseName(),
