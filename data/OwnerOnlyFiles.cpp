@@ -2,6 +2,7 @@
 
 #include "data/QvErrors.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <fcntl.h>
@@ -63,6 +64,15 @@ void MakeOwnerOnlyFolder(const QString& path) {
         throw EQvError(QStringLiteral("%1 is not a folder.").arg(path));
     if (::chmod(name.constData(), OwnerFolder) != 0)
         Fail(QStringLiteral("Cannot protect the folder"), path);
+}
+
+void MakeOwnerOnlyPath(const QString& path) {
+    QStringList missing;
+    for (QString folder = QDir::cleanPath(QDir::current().absoluteFilePath(path)); !QFileInfo::exists(folder);
+         folder = QFileInfo(folder).path())
+        missing.prepend(folder);
+    for (const QString& folder : missing)
+        MakeOwnerOnlyFolder(folder);
 }
 
 void RestrictToOwner(const QString& path) {

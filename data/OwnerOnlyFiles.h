@@ -17,5 +17,8 @@ void OpenOwnerOnly(QFile& file, QIODevice::OpenMode mode);
 // Creates the folder when it is missing (its parent must exist) and makes it 0700; fails
 // with EQvError.
 void MakeOwnerOnlyFolder(const QString& path);
+// Creates the folder and every missing folder above it, each as MakeOwnerOnlyFolder does;
+// folders that exist are left as they are. Fails with EQvError.
+void MakeOwnerOnlyPath(const QString& path);
 // Takes every right away from group and others, leaving the owner's; fails with EQvError.
 void RestrictToOwner(const QString& path);

@@ -57,6 +57,13 @@ TEST(OwnerOnlyFilesTest, MakesFilesAndFoldersForTheOwnerAloneWhateverTheUmask) {
         const QString folder = work.filePath(QStringLiteral("log"));
         MakeOwnerOnlyFolder(folder);
         EXPECT_EQ(Mode(folder), 0700u);
+
+        // Every missing level of a path; one that is there is left alone.
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0750), 0);
+        MakeOwnerOnlyPath(folder + QStringLiteral("/reports/2024"));
+        EXPECT_EQ(Mode(folder), 0750u);
+        EXPECT_EQ(Mode(folder + QStringLiteral("/reports")), 0700u);
+        EXPECT_EQ(Mode(folder + QStringLiteral("/reports/2024")), 0700u);
     }
 }
 
