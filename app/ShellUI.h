@@ -1,7 +1,8 @@
 #pragma once
 // What the program's shell asks of the person in front of it, besides what the data
-// modules ask: the report of an unexpected error. Every dialog goes through here, so that
-// tests answer them from a script (the desktop program answers with real dialogs).
+// modules ask: the report of an unexpected error, and questions answered Yes or No. Every
+// dialog goes through here, so that tests answer them from a script (the desktop program
+// answers with real dialogs).
 
 #include "app/ErrorReport.h"
 #include "data/DialogLoginUI.h"
@@ -22,9 +23,14 @@ struct TReportOptions {
     bool OfferTerminate = false;  // from the second error of a run on
 };
 
+// The kind of a question, which its box shows by its icon.
+enum class TQuestionKind { Information, Warning, Confirmation };
+
 class IShellUI : public ILoginUI {
 public:
     virtual TReportAnswer ShowErrorReport(const TErrorReport& report, const TReportOptions& options) = 0;
+    // A question with the buttons Yes and No; true for Yes.
+    virtual bool Ask(TQuestionKind kind, const QString& text) = 0;
 };
 
 class TDialogShellUI : public IShellUI {
@@ -46,6 +52,7 @@ public:
         return FDialogs.ShowChangePasswordDialog(access, userName, requireOldPassword, message);
     }
     TReportAnswer ShowErrorReport(const TErrorReport& report, const TReportOptions& options) override;
+    bool Ask(TQuestionKind kind, const QString& text) override;
 
 private:
     TDialogLoginUI FDialogs;

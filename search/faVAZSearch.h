@@ -96,6 +96,7 @@ public:
     QAction* actClearAll() const { return FactClearAll; }
     QTabWidget* pcSearch() const { return FpcSearch; }
     QWidget* tsAdvancedSearch() const { return FtsAdvancedSearch; }
+    QLabel* lblCount() const { return FlblCount; }
     QLabel* lblResultCount() const { return FlblResultCount; }
 
 protected:
