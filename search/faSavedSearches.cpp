@@ -118,7 +118,9 @@ void TfraSavedSearches::BuildControls() {
 }
 
 bool TfraSavedSearches::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == FlvSavedSearches && event->type() == QEvent::KeyPress) {
+    // Enter in a name being edited ends the editing; elsewhere in the list it opens the search.
+    if (watched == FlvSavedSearches && event->type() == QEvent::KeyPress &&
+        QApplication::focusWidget() == FlvSavedSearches) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             FactOpen->trigger();

@@ -17,6 +17,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTabWidget>
 #include <QTreeWidget>
 
 #include <gmock/gmock.h>
@@ -291,6 +292,41 @@ TEST_F(MainWindowTest, TheMainCheckBoxMarksOneRowOnly) {
     EXPECT_EQ(checked, 1);
     EXPECT_EQ(selection.model()->index(0, main).data(Qt::CheckStateRole).toInt(), Qt::Checked);
     EXPECT_TRUE(Data().CanMerge());
+}
+
+// ---- saved searches ----
+
+TEST_F(MainWindowTest, ASavedSearchBelongsToItsRecordTypeAndRunsAgainWhenOpened) {
+    Open();
+    TTestSearchFrame& frame = Current().Frame();
+    frame.SetAdvancedSearchEnabled(true);
+    frame.pcSearch()->setCurrentIndex(0);
+    frame.edtLName->setFocus();
+    frame.edtLName->setText(QStringLiteral("SMITH"));
+    Press(QKeyCombination(Qt::Key_F9));
+    QListWidget& saved = *Child<TfraSavedSearches>("fraSavedSearches").lvSavedSearches();
+    ASSERT_EQ(saved.count(), 1);
+    // Esc ends the naming, not the program.
+    Press(QKeyCombination(Qt::Key_Escape));
+    EXPECT_THAT(FUi.Questions, IsEmpty());
+
+    saved.setFocus();
+    Press(Qt::CTRL | Qt::Key_B);
+    EXPECT_EQ(saved.count(), 0) << "a person search is no business search";
+    Press(Qt::CTRL | Qt::Key_N);
+    ASSERT_EQ(saved.count(), 1);
+
+    frame.SetAdvancedSearchEnabled(false);
+    frame.ClearAll();
+    saved.setFocus();
+    saved.setCurrentRow(0);
+    Press(QKeyCombination(Qt::Key_Return));
+    EXPECT_TRUE(frame.AdvancedSearchEnabled());
+    EXPECT_EQ(frame.pcSearch()->currentWidget(), frame.tsAdvancedSearch());
+    EXPECT_EQ(frame.edtLName->text(), QStringLiteral("SMITH"));
+    EXPECT_EQ(Current().SearchState, TSearchState::ssSearch);
+    ASSERT_GT(Data().SearchDataSet().RecordCount(), 0);
+    EXPECT_TRUE(Data().SearchDataSet().FieldByName("LNAME").AsString().startsWith(QStringLiteral("SMITH")));
 }
 
 // ---- the grids ----
