@@ -1,7 +1,7 @@
 #include "licence/utDriversLicenseParsing.h"
 
-#include "data/QvErrors.h"
 #include "data/IniFile.h"
+#include "data/QvErrors.h"
 #include "data/SiteConfigSearch.h"
 
 #include <QCoreApplication>
@@ -48,7 +48,8 @@ std::optional<int> DigitsToInt(QStringView digits) {
 
 // The number that a text begins with; 0 when it begins with no digit or is too large.
 int LeadingNumber(QStringView text) {
-    const auto nonDigit = std::find_if(text.begin(), text.end(), [](QChar c) { return c < u'0' || c > u'9'; });
+    const auto nonDigit =
+        std::find_if(text.begin(), text.end(), [](QChar c) { return c < u'0' || c > u'9'; });
     return DigitsToInt(text.first(nonDigit - text.begin())).value_or(0);
 }
 
@@ -202,11 +203,14 @@ std::optional<TSubfileSpan> LocateSubfile(QStringView text, const TSubfileDesign
     } else {
         span.End = extentEnd;
         span.Complete = declaredEnd <= text.size();
-        notes << (span.Complete ? QStringLiteral("Subfile %1 does not end with a segment terminator.").arg(type)
-                                : QStringLiteral("Subfile %1 declares a length of %2, but the data ends after %3.")
-                                      .arg(type)
-                                      .arg(designator.Length)
-                                      .arg(extentEnd - begin));
+        if (span.Complete) {
+            notes << QStringLiteral("Subfile %1 does not end with a segment terminator.").arg(type);
+        } else {
+            notes << QStringLiteral("Subfile %1 declares a length of %2, but the data ends after %3.")
+                         .arg(type)
+                         .arg(designator.Length)
+                         .arg(extentEnd - begin);
+        }
     }
     return span;
 }

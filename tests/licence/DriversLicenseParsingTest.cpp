@@ -226,9 +226,9 @@ TEST_F(TLicenceParsing, BarcodeOfEitherHeaderLayoutIsCompleteOnceAllSubfilesHave
     };
     for (const TCase& test : cases) {
         SCOPED_TRACE(test.Title);
-        const QString barcode =
-            Barcode(test.Version, {Subfile("DL", elements), Subfile("ZG", {{"ZGA", "LOCAL"}, {"DAZ", "BRO"}})},
-                    test.JurisdictionVersion);
+        const QString barcode = Barcode(
+            test.Version, {Subfile("DL", elements), Subfile("ZG", {{"ZGA", "LOCAL"}, {"DAZ", "BRO"}})},
+            test.JurisdictionVersion);
         for (qsizetype length = 0; length < barcode.size(); ++length) {
             ASSERT_FALSE(data.IsAllDataRead(barcode.left(length))) << "prefix of " << length;
         }
@@ -299,7 +299,12 @@ TEST_F(TLicenceParsing, BarcodeNamesFollowVersionAndState) {
          "JOHN",
          "",
          "DOE"},
-        {"version 3, given names cut at a comma", 3, {{"DCS", "ROE"}, {"DCT", "MARY,ANN"}}, "MARY", "ANN", "ROE"},
+        {"version 3, given names cut at a comma",
+         3,
+         {{"DCS", "ROE"}, {"DCT", "MARY,ANN"}},
+         "MARY",
+         "ANN",
+         "ROE"},
         {"version 3, two middle names",
          3,
          {{"DCS", "ROE"}, {"DCT", "MARY, ANN,LEE "}},
@@ -307,8 +312,12 @@ TEST_F(TLicenceParsing, BarcodeNamesFollowVersionAndState) {
          "ANN LEE",
          "ROE"},
         {"padding is no name", 1, {{"DAA", "JOHN DOE      "}}, "JOHN", "", "DOE"},
-        {"suffix after the middle name", 1, {{"DAA", "DOE,JOHN,MICHAEL,JR"}, {"DAJ", "WI"}}, "JOHN",
-         "MICHAEL JR", "DOE"},
+        {"suffix after the middle name",
+         1,
+         {{"DAA", "DOE,JOHN,MICHAEL,JR"}, {"DAJ", "WI"}},
+         "JOHN",
+         "MICHAEL JR",
+         "DOE"},
     };
     for (const TCase& test : cases) {
         SCOPED_TRACE(test.Title);
@@ -429,8 +438,8 @@ TEST_F(TLicenceParsing, BarcodeElementsComeFromBothSubfiles) {
         ParseBarcode(barcode + u'\n'),
         {{"sFName", "JOHN"}, {"sLName", "DOE"}, {"sHairClr", "BRO"}, {"sNumber", "D7"}, {"sState", "GA"}});
 
-    const QString oneElement =
-        Barcode(3, {Subfile("DL", {{"DCS", "DOE"}, {"DCT", "JOHN"}, {"DAJ", "GA"}}), Subfile("ZG", {{"DAZ", "BRO"}})});
+    const QString oneElement = Barcode(3, {Subfile("DL", {{"DCS", "DOE"}, {"DCT", "JOHN"}, {"DAJ", "GA"}}),
+                                           Subfile("ZG", {{"DAZ", "BRO"}})});
     EXPECT_EQ(ParseBarcode(oneElement).sHairClr, "BRO") << "a subfile of one element";
 }
 
@@ -470,45 +479,25 @@ TEST_F(TLicenceParsing, BarcodeThatDisagreesWithItsHeaderIsReadAsFarAsItGoes) {
         QString DebugData;       // what was wrong, then the elements read
     };
     const std::vector<TCase> cases{
-        {"first offset past the data",
-         Declaring(card, dlDesignator, 9000, dlLength),
-         card.size(),
+        {"first offset past the data", Declaring(card, dlDesignator, 9000, dlLength), card.size(),
          "Subfile DL begins at 41, not at its declared offset 9000.\n\r" + allElements},
-        {"first offset one too far",
-         Declaring(card, dlDesignator, dlOffset + 1, dlLength),
-         card.size(),
+        {"first offset one too far", Declaring(card, dlDesignator, dlOffset + 1, dlLength), card.size(),
          "Subfile DL begins at 41, not at its declared offset 42.\n\r" + allElements},
-        {"first length runs into the second subfile",
-         Declaring(card, dlDesignator, dlOffset, dlLength + 10),
-         card.size(),
-         "Subfile DL declares a length of 44 but ends after 34 characters.\n\r" + allElements},
-        {"first length without the segment terminator",
-         Declaring(card, dlDesignator, dlOffset, dlLength - 1),
-         card.size(),
-         "Subfile DL does not end with a segment terminator.\n\r" + allElements},
-        {"second offset past the data",
-         Declaring(card, zaDesignator, 9999, zaLength),
-         card.size(),
+        {"first length runs into the second subfile", Declaring(card, dlDesignator, dlOffset, dlLength + 10),
+         card.size(), "Subfile DL declares a length of 44 but ends after 34 characters.\n\r" + allElements},
+        {"first length without the segment terminator", Declaring(card, dlDesignator, dlOffset, dlLength - 1),
+         card.size(), "Subfile DL does not end with a segment terminator.\n\r" + allElements},
+        {"second offset past the data", Declaring(card, zaDesignator, 9999, zaLength), card.size(),
          "Subfile ZA begins at 75, not at its declared offset 9999.\n\r" + allElements},
-        {"second offset into the header",
-         Declaring(card, zaDesignator, 0, zaLength),
-         card.size(),
+        {"second offset into the header", Declaring(card, zaDesignator, 0, zaLength), card.size(),
          "Subfile ZA begins at 75, not at its declared offset 0.\n\r" + allElements},
-        {"last length longer than the payload",
-         Declaring(card, zaDesignator, zaOffset, 400),
-         card.size(),
+        {"last length longer than the payload", Declaring(card, zaDesignator, zaOffset, 400), card.size(),
          "Subfile ZA declares a length of 400 but ends after 18 characters.\n\r" + allElements},
-        {"second subfile of another type",
-         QString(card).replace(zaDesignator, 2, "ZX"),
-         card.size(),
+        {"second subfile of another type", QString(card).replace(zaDesignator, 2, "ZX"), card.size(),
          "Subfile ZX is not at its declared offset 75; read from there.\n\r" + allElements},
-        {"second designator unreadable",
-         QString(card).replace(zaDesignator + 2, 4, "00X7"),
-         zaOffset,
+        {"second designator unreadable", QString(card).replace(zaDesignator + 2, 4, "00X7"), zaOffset,
          "The designator of subfile 2 cannot be read: \"ZA00X70018\".\n\r" + dlElements},
-        {"last terminator missing: waits, and a forced parse reads what is there",
-         card.chopped(1),
-         never,
+        {"last terminator missing: waits, and a forced parse reads what is there", card.chopped(1), never,
          "Subfile ZA declares a length of 18, but the data ends after 17.\n\r" + allElements},
     };
     for (const TCase& test : cases) {
