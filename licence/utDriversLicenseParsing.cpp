@@ -159,16 +159,23 @@ struct TSubfileSpan {
     }
 };
 
+// Subfile types are two letters: "DL", "ID", "Z" and a letter of the jurisdiction.
+bool IsSubfileType(QStringView type) {
+    return std::all_of(type.begin(), type.end(),
+                       [](QChar c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); });
+}
+
 // Finds a subfile where its designator says, or else as the first occurrence of its type
-// after what precedes it (searchFrom). It ends after its declared length, or earlier at
-// its segment terminator, which also ends it where the data is shorter than declared.
-// Nothing when it is not (yet) in the data.
+// after what precedes it (searchFrom) when that is a type at all. It ends after its declared length, or
+// earlier at its segment terminator, which also ends it where the data is shorter than declared. Nothing when
+// it is not (yet) in the data.
 std::optional<TSubfileSpan> LocateSubfile(QStringView text, const TSubfileDesignator& designator,
                                           qsizetype searchFrom, QChar terminator, QStringList& notes) {
     const QString& type = designator.Type;
     qsizetype begin = designator.Offset;
     if (Copy(text, begin, SubfileTypeSize) != type) {
-        const qsizetype found = searchFrom < text.size() ? text.indexOf(type, searchFrom) : -1;
+        const qsizetype found =
+            IsSubfileType(type) && searchFrom < text.size() ? text.indexOf(type, searchFrom) : -1;
         if (found >= 0) {
             notes << QStringLiteral("Subfile %1 begins at %2, not at its declared offset %3.")
                          .arg(type)
