@@ -103,6 +103,11 @@ QString KindPrefix(TMessageKind kind) {
 
 }  // namespace
 
+std::optional<QString> ReadPassword(const QString& prompt) {
+    std::optional<QString> password = TakeEnvironmentPassword();
+    return password ? password : ReadSecret(prompt);
+}
+
 void TTerminalLoginUI::ShowMessage(TMessageKind kind, const QString& text) {
     Print(KindPrefix(kind) + text + u'\n');
 }
@@ -125,9 +130,7 @@ std::optional<TLoginEntry> TTerminalLoginUI::ShowLoginDialog(const QString& capt
         Print(FUserName + u'\n');
     if (!userName)
         return std::nullopt;
-    std::optional<QString> password = TakeEnvironmentPassword();
-    if (!password)
-        password = ReadSecret(QStringLiteral("Password: "));
+    const std::optional<QString> password = ReadPassword(QStringLiteral("Password: "));
     if (!password)
         return std::nullopt;
     // As in the dialog, whose edits turn every letter into upper case.

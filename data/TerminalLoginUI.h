@@ -6,6 +6,11 @@
 
 #include "data/LoginUI.h"
 
+// A password as the headless tools take one: from ZUDARUVU_PASSWORD (read once and taken out
+// of the environment), else typed on the controlling terminal after prompt, with echo off.
+// Nothing when neither gives one.
+std::optional<QString> ReadPassword(const QString& prompt);
+
 class TTerminalLoginUI : public ILoginUI {
 public:
     // A user name given beforehand (a command-line option) is used instead of asking for one.
