@@ -319,6 +319,8 @@ void TSiteTool::Serve(const QStringList& arguments) {
     TTdsLoginCheck loginCheck(*login, *password);
     password.reset();
 
+    // The statement trace is the clients' record of what they send; the server side adds nothing to it.
+    qunsetenv("ZUDARUVU_SQL_TRACE");
     RegisterSiteRoutines();
     TTdsServer server(options, std::move(loginCheck));
     {
