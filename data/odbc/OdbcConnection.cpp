@@ -8,6 +8,9 @@ namespace {
 
 // A connection left unused longer than this is closed, as ODBC's own pooling does.
 constexpr auto IdleLimit = std::chrono::seconds(60);
+// One that rested longer than this is asked whether the server still answers before it is
+// handed out: the server may have closed it meanwhile. Reuse in a loop needs no question.
+constexpr auto RestBeforeCheck = std::chrono::seconds(1);
 // Enough for every database of a site and the configuration lookups.
 constexpr size_t PoolCapacity = 16;
 
@@ -155,10 +158,15 @@ bool TOdbcConnection::IsReusable() const {
     return FConnected && FGlobalTables.isEmpty() && !FSessionChanged && !IsInherited();
 }
 
-bool TOdbcConnection::IsAlive() const {
-    SQLUINTEGER dead = SQL_CD_TRUE;
-    return SQL_SUCCEEDED(SQLGetConnectAttr(FConnection.Get(), SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr)) &&
-           dead == SQL_CD_FALSE;
+bool TOdbcConnection::Answers() {
+    const TOdbcHandle& statement = DirectStatement();
+    static const QString probe = QStringLiteral("SELECT 1");
+    const bool answered =
+        SQL_SUCCEEDED(SQLExecDirectW(statement.Get(), const_cast<SQLWCHAR*>(WideText(probe)),
+                                     static_cast<SQLINTEGER>(probe.size()))) &&
+        SQL_SUCCEEDED(SQLFetch(statement.Get()));
+    SQLFreeStmt(statement.Get(), SQL_CLOSE);
+    return answered;
 }
 
 bool TOdbcConnection::IsInherited() const {
@@ -193,6 +201,7 @@ std::vector<std::unique_ptr<TOdbcConnection>> TOdbcConnectionPool::Expired() {
 std::unique_ptr<TOdbcConnection> TOdbcConnectionPool::Take(const QString& key) {
     TOdbcConnectionPool& pool = Instance();
     std::unique_ptr<TOdbcConnection> taken;
+    bool rested = false;
     std::vector<std::unique_ptr<TOdbcConnection>> expired;
     {
         const std::lock_guard lock(pool.FMutex);
@@ -201,10 +210,11 @@ std::unique_ptr<TOdbcConnection> TOdbcConnectionPool::Take(const QString& key) {
                                         [&key](const TIdle& idle) { return idle.Connection->Key() == key; });
         if (found != pool.FIdle.end()) {
             taken = std::move(found->Connection);
+            rested = std::chrono::steady_clock::now() - found->Since > RestBeforeCheck;
             pool.FIdle.erase(found);
         }
     }
-    if (taken && !taken->IsAlive())
+    if (taken && rested && !taken->Answers())
         taken.reset();
     return taken;
 }

@@ -57,7 +57,8 @@ public:
     // Whether a later session may take the connection as it is: it holds no record lock
     // (global temporary table) and nothing else of the ended session.
     bool IsReusable() const;
-    bool IsAlive() const;
+    // Whether the server still answers on it (one round trip).
+    bool Answers();
     // Made by another process (before a fork): it must be neither used nor closed here.
     bool IsInherited() const;
 

@@ -249,12 +249,12 @@ std::unique_ptr<ISqlResult> CollectedResult(const TOdbcHandle& statement, SQLRET
     return std::make_unique<TCollectedResult>(statement, executed);
 }
 
-TOdbcStreamedResult::TOdbcStreamedResult(const TOdbcHandle& statement, TOdbcStreamedResult*& active)
+TOdbcStreamedResult::TOdbcStreamedResult(const TOdbcHandle& statement, TOdbcStreamedResult** active)
     : FStatement(&statement), FActive(active) {
     TColumns columns = DescribeColumns(statement);
     FColumns = std::move(columns.Infos);
     FSqlTypes = std::move(columns.SqlTypes);
-    FActive = this;
+    *FActive = this;
 }
 
 TOdbcStreamedResult::~TOdbcStreamedResult() {
@@ -289,6 +289,8 @@ void TOdbcStreamedResult::Finish() {
     if (FStatement)
         SQLFreeStmt(FStatement->Get(), SQL_CLOSE);
     FStatement = nullptr;
-    if (FActive == this)
-        FActive = nullptr;
+    // Done with the connection: from here on the result needs neither it nor its session.
+    if (FActive && *FActive == this)
+        *FActive = nullptr;
+    FActive = nullptr;
 }

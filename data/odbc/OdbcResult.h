@@ -18,9 +18,9 @@ std::unique_ptr<ISqlResult> CollectedResult(const TOdbcHandle& statement, SQLRET
 // serves one statement at a time: before another runs, Detach reads the rest into memory.
 class TOdbcStreamedResult final : public ISqlResult {
 public:
-    // active is the connection's slot for the result being streamed; it points here until
-    // the rows are all read.
-    TOdbcStreamedResult(const TOdbcHandle& statement, TOdbcStreamedResult*& active);
+    // active is the session's slot for the result being streamed; it points here until the
+    // rows are all read or detached.
+    TOdbcStreamedResult(const TOdbcHandle& statement, TOdbcStreamedResult** active);
     // An unread rest is cancelled on the server.
     ~TOdbcStreamedResult() override;
 
@@ -36,7 +36,7 @@ private:
     void Finish();
 
     const TOdbcHandle* FStatement;
-    TOdbcStreamedResult*& FActive;
+    TOdbcStreamedResult** FActive;
     std::vector<TColumnInfo> FColumns;
     std::vector<SQLSMALLINT> FSqlTypes;
     std::vector<QVariant> FRow;

@@ -96,7 +96,7 @@ private:
                 throw OdbcError(handle);
             FConnection->StatementSucceeded(statement);
             if (statement.SingleSelect)
-                return std::make_unique<TOdbcStreamedResult>(handle, FActive);
+                return std::make_unique<TOdbcStreamedResult>(handle, &FActive);
             std::unique_ptr<ISqlResult> result = CollectedResult(handle, executed);
             if (parameters)
                 parameters->ReadOutputs(bound);

@@ -33,7 +33,7 @@ void TTdsConnection::Run() {
     try {
         std::optional<TTdsMessage> message = FTransport.Receive();
         if (message && message->Type == TdsPacket::PreLogin) {
-            FTransport.Send(PreLoginResponse(message->Data));
+            FTransport.Send(PreLoginResponse());
             FTransport.EndResponse();
             message = FTransport.Receive();
         }

@@ -34,7 +34,7 @@ QByteArray Unscrambled(QByteArray bytes) {
 
 }  // namespace
 
-QByteArray PreLoginResponse(QByteArrayView) {
+QByteArray PreLoginResponse() {
     struct TOption {
         quint8 Token;
         QByteArray Data;

@@ -5,9 +5,9 @@
 #include <QByteArray>
 #include <QString>
 
-// The answer to a client's pre-login: the server's version, encryption not supported,
-// no multiple active result sets.
-QByteArray PreLoginResponse(QByteArrayView request);
+// The answer to a client's pre-login, whatever it asked: the server's version, encryption
+// not supported, no multiple active result sets.
+QByteArray PreLoginResponse();
 
 // TDS versions as LOGIN7 and LOGINACK carry them.
 namespace TdsVersion {

@@ -97,10 +97,6 @@ TTdsType TTdsType::ForColumn(const TColumnInfo& column, const QVariant& sample) 
     }
 }
 
-TTdsType TTdsType::Integer() {
-    return TTdsType(TdsType::IntN, 4);
-}
-
 TTdsType TTdsType::Read(TTdsReader& reader) {
     TTdsType type(reader.Byte(), 0);
     switch (type.FId) {

@@ -51,9 +51,6 @@ public:
     // The type in which a column of the embedded backend goes out; sample, its first non-null
     // value, decides for a column whose type SQLite cannot tell (an expression).
     static TTdsType ForColumn(const TColumnInfo& column, const QVariant& sample);
-    // The type of a value of the given kind, for an output that the client typed loosely.
-    static TTdsType ForValue(TFieldType kind, const QVariant& value);
-    static TTdsType Integer();
 
     // TYPE_INFO as a client sends it with an RPC parameter.
     static TTdsType Read(TTdsReader& reader);

@@ -46,13 +46,6 @@ quint16 TTdsReader::UShort() {
     return value;
 }
 
-quint16 TTdsReader::UShortBigEndian() {
-    Need(2);
-    const quint16 value = qFromBigEndian<quint16>(FData.data() + FPosition);
-    FPosition += 2;
-    return value;
-}
-
 quint32 TTdsReader::ULong() {
     Need(4);
     const quint32 value = qFromLittleEndian<quint32>(FData.data() + FPosition);
@@ -138,10 +131,6 @@ void TTdsWriter::USVarChar(const QString& text) {
 void TTdsWriter::BVarByte(QByteArrayView bytes) {
     Byte(static_cast<quint8>(bytes.size()));
     Bytes(bytes);
-}
-
-void TTdsWriter::PatchUShort(qsizetype position, quint16 value) {
-    qToLittleEndian(value, FData.data() + position);
 }
 
 QByteArray ToCodePage1252(const QString& text) {

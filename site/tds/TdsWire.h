@@ -22,7 +22,6 @@ public:
     // The next byte, left to be read.
     quint8 PeekByte() const;
     quint16 UShort();
-    quint16 UShortBigEndian();
     quint32 ULong();
     qint32 Long() { return static_cast<qint32>(ULong()); }
     quint64 ULongLong();
@@ -59,8 +58,6 @@ public:
     void BVarChar(const QString& text);
     void USVarChar(const QString& text);
     void BVarByte(QByteArrayView bytes);
-    // Overwrites a ushort written earlier, for lengths known only after their contents.
-    void PatchUShort(qsizetype position, quint16 value);
 
     qsizetype Size() const { return FData.size(); }
     const QByteArray& Data() const { return FData; }

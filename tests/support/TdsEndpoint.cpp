@@ -20,15 +20,15 @@ QString ReadFile(const QString& name) {
 
 }  // namespace
 
-TTdsEndpoint::TTdsEndpoint(const QString& siteFolder, const QString& password) {
+TTdsEndpoint::TTdsEndpoint(const QString& siteFolder, quint16 port) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("ZUDARUVU_PASSWORD"), password);
+    environment.insert(QStringLiteral("ZUDARUVU_PASSWORD"), Password);
     FProcess.setProcessEnvironment(environment);
     FProcess.setStandardInputFile(QProcess::nullDevice());
     FProcess.setStandardOutputFile(FFolder.filePath(QStringLiteral("out")));
     FProcess.setStandardErrorFile(FFolder.filePath(QStringLiteral("log")));
     FProcess.start(QStringLiteral(ZUDARUVU_SITE_EXE),
-                   {"serve", siteFolder, "--port", "0", "--login", LoginName, "--trace"});
+                   {"serve", siteFolder, "--port", QString::number(port), "--login", LoginName, "--trace"});
     static const QRegularExpression serving(QStringLiteral(" at 127\\.0\\.0\\.1:(\\d+) "));
     QElapsedTimer waited;
     waited.start();

@@ -14,8 +14,8 @@ public:
     static const QString LoginName;
     static const QString Password;
 
-    // Serves the site in siteFolder with every request traced to the log.
-    explicit TTdsEndpoint(const QString& siteFolder, const QString& password = Password);
+    // Serves the site in siteFolder with every request traced to the log, on port (0: any free one).
+    explicit TTdsEndpoint(const QString& siteFolder, quint16 port = 0);
     ~TTdsEndpoint();
     TTdsEndpoint(const TTdsEndpoint&) = delete;
     TTdsEndpoint& operator=(const TTdsEndpoint&) = delete;

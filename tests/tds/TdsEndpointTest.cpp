@@ -280,4 +280,18 @@ TEST_F(TdsEndpointTest, ASessionReusesTheConnectionThatTheLastOneLeft) {
     EXPECT_EQ(FEndpoint->LogLines(QStringLiteral("logged in to EmpMast")) - logins, 1);
 }
 
+TEST_F(TdsEndpointTest, AKeptConnectionThatTheServerClosedIsNotHandedOut) {
+    TTdsEndpoint first(FSite->Folder());
+    const QString connectionString = first.ConnectionString(QStringLiteral("Cfg"));
+    ReadAll(*OpenOdbcSession(connectionString, {}), QStringLiteral("SELECT COUNT(*) FROM ConnectLib"));
+    const quint16 port = first.Port();
+    first.Stop();
+    TTdsEndpoint second(FSite->Folder(), port);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    EXPECT_EQ(
+        ReadAll(*OpenOdbcSession(connectionString, {}), QStringLiteral("SELECT COUNT(*) FROM ConnectLib"))
+            .Values.size(),
+        1u);
+}
+
 }  // namespace
