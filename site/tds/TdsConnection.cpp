@@ -46,8 +46,10 @@ void TTdsConnection::Run() {
             return;
         while ((message = FTransport.Receive()))
             Dispatch(*message);
+        FSession.End();
         FOptions.Log(FClient + QStringLiteral(" disconnected"));
     } catch (const std::exception& error) {
+        FSession.End();
         FOptions.Log((FClient.isEmpty() ? QStringLiteral("a client") : FClient) +
                      QStringLiteral(": connection ended: ") + ErrorMessage(error));
     }

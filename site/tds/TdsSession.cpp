@@ -169,6 +169,11 @@ void TTdsSession::SendResult(ISqlResult& result, TTdsDoneToken token, bool more)
     FResponse.Done(token, next | (FNoCount ? 0 : TdsDone::Count), FNoCount ? 0 : rows);
 }
 
+void TTdsSession::End() {
+    FTransaction = nullptr;
+    FSessions.clear();
+}
+
 void TTdsSession::Cancelled() {
     if (FTrace)
         FTrace(QStringLiteral("cancelled after the answer"));

@@ -39,6 +39,9 @@ public:
     void RunTransactionRequest(const TTdsTransactionRequest& request);
     // Acknowledges a cancel that arrived after its request was answered in full.
     void Cancelled();
+    // Ends the client's sessions: an open transaction rolls back, and its global temporary
+    // tables (record locks) are dropped.
+    void End();
 
 private:
     struct TPrepared {

@@ -46,6 +46,11 @@ TLockingChild::TLockingChild(const TConnect& connect, const QString& table, cons
     FRelease = release[1];
 }
 
+TLockingChild::~TLockingChild() {
+    if (FPid > 0)
+        Release();
+}
+
 char TLockingChild::Result() {
     char result = '?';
     return ::read(FReport, &result, 1) == 1 ? result : '?';
@@ -55,6 +60,7 @@ void TLockingChild::Release() {
     ::close(FRelease);
     ::waitpid(FPid, nullptr, 0);
     ::close(FReport);
+    FPid = -1;
 }
 
 void TLockingChild::Kill() {
@@ -62,4 +68,5 @@ void TLockingChild::Kill() {
     ::waitpid(FPid, nullptr, 0);
     ::close(FRelease);
     ::close(FReport);
+    FPid = -1;
 }

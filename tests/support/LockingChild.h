@@ -1,7 +1,7 @@
 #pragma once
 // A child process that tries to take one record lock, for races between separate
 // programs: it reports 'W' (won), 'L' (lost to another holder), 'N' (no such row) or 'E'
-// (another error) and keeps what it holds until released.
+// (another error) and keeps what it holds until released, at the latest when the object goes.
 
 #include "data/QvSQLDatabase.h"
 
@@ -16,6 +16,9 @@ public:
 
     // The child connects, waits for a byte on startPipe (when not -1) and locks key of table.
     TLockingChild(const TConnect& connect, const QString& table, const QString& key, int startPipe);
+    ~TLockingChild();
+    TLockingChild(const TLockingChild&) = delete;
+    TLockingChild& operator=(const TLockingChild&) = delete;
 
     // The child's outcome; waits for it.
     char Result();

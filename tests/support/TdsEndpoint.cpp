@@ -64,6 +64,17 @@ int TTdsEndpoint::LogLines(const QString& text) const {
     return static_cast<int>(Log().split(u'\n').filter(text).size());
 }
 
+int TTdsEndpoint::Departures() const {
+    return LogLines(QStringLiteral(" disconnected")) + LogLines(QStringLiteral(": connection ended: "));
+}
+
+void TTdsEndpoint::WaitForDepartures(int departures) const {
+    QElapsedTimer waited;
+    waited.start();
+    while (Departures() <= departures && waited.elapsed() < 10000)
+        QThread::msleep(10);
+}
+
 QString TTdsEndpoint::Stop() {
     FProcess.terminate();
     FProcess.waitForFinished(30000);

@@ -27,6 +27,10 @@ public:
     QString Log() const;
     // How many log lines so far contain text.
     int LogLines(const QString& text) const;
+    // How many clients have left so far, their sessions ended and their locks dropped.
+    int Departures() const;
+    // Waits (up to ten seconds) until more than departures clients have left.
+    void WaitForDepartures(int departures) const;
     // Stops the endpoint; answers its summary line.
     QString Stop();
 

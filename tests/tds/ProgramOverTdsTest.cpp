@@ -190,14 +190,9 @@ TEST_F(ProgramOverTdsTest, OfTwoProcessesRacingForOneRecordLockExactlyOneWins) {
     ASSERT_EQ(holder.Result(), 'W');
     const auto connection = connect();
     EXPECT_THROW(connection->LockRecord(QStringLiteral("MNI_ADD"), key), EQvDBLockError);
-    const auto ended = [this] {
-        return FEndpoint->LogLines(QStringLiteral(" disconnected")) +
-               FEndpoint->LogLines(QStringLiteral("connection ended"));
-    };
-    const int before = ended();
+    const int departures = FEndpoint->Departures();
     holder.Kill();
-    for (int attempt = 0; attempt < 250 && ended() == before; ++attempt)
-        ::usleep(20000);
+    FEndpoint->WaitForDepartures(departures);
     EXPECT_TRUE(connection->LockRecord(QStringLiteral("MNI_ADD"), key));
     EXPECT_TRUE(connection->UnlockRecord(QString(), key));
 }

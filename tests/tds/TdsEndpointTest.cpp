@@ -211,7 +211,9 @@ TEST_F(TdsEndpointTest, ARecordLockLivesAndDiesWithTheConnectionThatTookIt) {
     holder->Execute(create);
     const auto other = Open(QStringLiteral("MNI"));
     EXPECT_EQ(ErrorOf(*other, create).NativeError(), 2714);
+    const int departures = FEndpoint->Departures();
     holder.reset();  // a connection that holds a lock is closed, never kept for reuse
+    FEndpoint->WaitForDepartures(departures);
     other->Execute(create);
     other->Execute(QStringLiteral("DROP TABLE [tempdb].[dbo].[##LOCK-MNI.MNI.TdsTest]"));
 }
