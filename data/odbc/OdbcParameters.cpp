@@ -77,25 +77,6 @@ SQL_TIMESTAMP_STRUCT Timestamp(const QDateTime& moment) {
             static_cast<SQLUINTEGER>(time.msec()) * 1000000};
 }
 
-QVariant NullOf(TFieldType kind) {
-    switch (kind) {
-        case TFieldType::Integer:
-            return QVariant(QMetaType::fromType<int>());
-        case TFieldType::LargeInt:
-            return QVariant(QMetaType::fromType<qlonglong>());
-        case TFieldType::Float:
-            return QVariant(QMetaType::fromType<double>());
-        case TFieldType::Boolean:
-            return QVariant(QMetaType::fromType<bool>());
-        case TFieldType::DateTime:
-            return QVariant(QMetaType::fromType<QDateTime>());
-        case TFieldType::Blob:
-            return QVariant(QMetaType::fromType<QByteArray>());
-        default:
-            return QVariant(QMetaType::fromType<QString>());
-    }
-}
-
 }  // namespace
 
 TOdbcParameters::TBinding TOdbcParameters::BindingFor(const TParam& param) {

@@ -41,25 +41,6 @@ TColumns DescribeColumns(const TOdbcHandle& statement) {
     return columns;
 }
 
-QVariant NullOf(TFieldType type) {
-    switch (type) {
-        case TFieldType::Integer:
-            return QVariant(QMetaType::fromType<int>());
-        case TFieldType::LargeInt:
-            return QVariant(QMetaType::fromType<qlonglong>());
-        case TFieldType::Float:
-            return QVariant(QMetaType::fromType<double>());
-        case TFieldType::Boolean:
-            return QVariant(QMetaType::fromType<bool>());
-        case TFieldType::DateTime:
-            return QVariant(QMetaType::fromType<QDateTime>());
-        case TFieldType::Blob:
-            return QVariant(QMetaType::fromType<QByteArray>());
-        default:
-            return QVariant(QMetaType::fromType<QString>());
-    }
-}
-
 // A fixed-size value; false for NULL.
 template <typename T>
 bool ReadFixed(const TOdbcHandle& statement, SQLUSMALLINT column, SQLSMALLINT cType, T& value) {

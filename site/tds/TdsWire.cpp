@@ -39,27 +39,6 @@ quint8 TTdsReader::PeekByte() const {
     return static_cast<quint8>(FData[FPosition]);
 }
 
-quint16 TTdsReader::UShort() {
-    Need(2);
-    const quint16 value = qFromLittleEndian<quint16>(FData.data() + FPosition);
-    FPosition += 2;
-    return value;
-}
-
-quint32 TTdsReader::ULong() {
-    Need(4);
-    const quint32 value = qFromLittleEndian<quint32>(FData.data() + FPosition);
-    FPosition += 4;
-    return value;
-}
-
-quint64 TTdsReader::ULongLong() {
-    Need(8);
-    const quint64 value = qFromLittleEndian<quint64>(FData.data() + FPosition);
-    FPosition += 8;
-    return value;
-}
-
 QByteArray TTdsReader::Bytes(qsizetype count) {
     Need(count);
     const QByteArray bytes = FData.sliced(FPosition, count).toByteArray();
@@ -79,36 +58,6 @@ void TTdsReader::Seek(qsizetype position) {
     if (position < 0 || position > FData.size())
         throw ETdsProtocolError(QStringLiteral("The client's message points outside itself."));
     FPosition = position;
-}
-
-void TTdsWriter::UShort(quint16 value) {
-    char bytes[2];
-    qToLittleEndian(value, bytes);
-    FData.append(bytes, 2);
-}
-
-void TTdsWriter::UShortBigEndian(quint16 value) {
-    char bytes[2];
-    qToBigEndian(value, bytes);
-    FData.append(bytes, 2);
-}
-
-void TTdsWriter::ULong(quint32 value) {
-    char bytes[4];
-    qToLittleEndian(value, bytes);
-    FData.append(bytes, 4);
-}
-
-void TTdsWriter::ULongBigEndian(quint32 value) {
-    char bytes[4];
-    qToBigEndian(value, bytes);
-    FData.append(bytes, 4);
-}
-
-void TTdsWriter::ULongLong(quint64 value) {
-    char bytes[8];
-    qToLittleEndian(value, bytes);
-    FData.append(bytes, 8);
 }
 
 void TTdsWriter::Ucs2(const QString& text) {

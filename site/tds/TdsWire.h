@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QtEndian>
 
 // A message that breaks the protocol; the connection that sent it is closed.
 class ETdsProtocolError : public EQvError {
@@ -21,10 +22,10 @@ public:
     quint8 Byte();
     // The next byte, left to be read.
     quint8 PeekByte() const;
-    quint16 UShort();
-    quint32 ULong();
+    quint16 UShort() { return Little<quint16>(); }
+    quint32 ULong() { return Little<quint32>(); }
     qint32 Long() { return static_cast<qint32>(ULong()); }
-    quint64 ULongLong();
+    quint64 ULongLong() { return Little<quint64>(); }
     QByteArray Bytes(qsizetype count);
     // count UTF-16 code units.
     QString Ucs2(qsizetype count);
@@ -38,6 +39,13 @@ public:
 
 private:
     void Need(qsizetype count) const;
+    template <typename T>
+    T Little() {
+        Need(sizeof(T));
+        const T value = qFromLittleEndian<T>(FData.data() + FPosition);
+        FPosition += sizeof(T);
+        return value;
+    }
 
     QByteArrayView FData;
     qsizetype FPosition = 0;
@@ -46,12 +54,12 @@ private:
 class TTdsWriter {
 public:
     void Byte(quint8 value) { FData.append(static_cast<char>(value)); }
-    void UShort(quint16 value);
-    void UShortBigEndian(quint16 value);
-    void ULong(quint32 value);
-    void ULongBigEndian(quint32 value);
+    void UShort(quint16 value) { Append(value, false); }
+    void UShortBigEndian(quint16 value) { Append(value, true); }
+    void ULong(quint32 value) { Append(value, false); }
+    void ULongBigEndian(quint32 value) { Append(value, true); }
     void Long(qint32 value) { ULong(static_cast<quint32>(value)); }
-    void ULongLong(quint64 value);
+    void ULongLong(quint64 value) { Append(value, false); }
     void Bytes(QByteArrayView bytes) { FData.append(bytes); }
     void Ucs2(const QString& text);
     // Texts of up to 255 and up to 65535 code units; longer ones are cut.
@@ -64,6 +72,13 @@ public:
     QByteArray Take() { return std::exchange(FData, {}); }
 
 private:
+    template <typename T>
+    void Append(T value, bool bigEndian) {
+        char bytes[sizeof(T)];
+        bigEndian ? qToBigEndian(value, bytes) : qToLittleEndian(value, bytes);
+        FData.append(bytes, sizeof(T));
+    }
+
     QByteArray FData;
 };
 
