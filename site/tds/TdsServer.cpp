@@ -68,11 +68,7 @@ TTdsServer::TTdsServer(TTdsServerOptions options, TTdsLoginCheck login)
 }
 
 TTdsServer::~TTdsServer() {
-    for (TClient& client : FClients) {
-        ::shutdown(client.Socket, SHUT_RDWR);
-        client.Thread.join();
-        ::close(client.Socket);
-    }
+    EndClients();
     for (const int fd : {FListener, FWake[0], FWake[1]}) {
         if (fd >= 0)
             ::close(fd);
@@ -95,8 +91,16 @@ void TTdsServer::Run() {
             Accept();
         JoinFinishedClients();
     }
-    for (TClient& client : FClients)
+    EndClients();
+}
+
+void TTdsServer::EndClients() {
+    for (TClient& client : FClients) {
         ::shutdown(client.Socket, SHUT_RDWR);
+        client.Thread.join();
+        ::close(client.Socket);
+    }
+    FClients.clear();
 }
 
 void TTdsServer::Accept() {

@@ -44,7 +44,7 @@ public:
     TTdsServer& operator=(const TTdsServer&) = delete;
 
     quint16 Port() const { return FPort; }
-    // Serves clients until Stop; then ends every connection.
+    // Serves clients until Stop; then ends every connection and waits for their threads.
     void Run();
     // May be called from a signal handler.
     void Stop();
@@ -59,6 +59,7 @@ private:
 
     void Accept();
     void JoinFinishedClients();
+    void EndClients();
 
     TTdsServerOptions FOptions;
     TTdsLoginCheck FLogin;

@@ -46,6 +46,16 @@ QStringList ProcedureNameParts(const QString& name) {
     return ReadSqlName(tokens, 0).Parts;
 }
 
+// The value of a system procedure's argument that the call must give.
+QVariant Argument(const TTdsCall& call, int index) {
+    if (index >= static_cast<int>(call.Parameters.size()))
+        throw EDatabaseError(
+            QStringLiteral("Procedure or function expects parameter number %1, which was not supplied.")
+                .arg(index + 1),
+            201);
+    return call.Parameters[index].Value;
+}
+
 std::vector<QVariant> NextRow(ISqlResult& result) {
     std::vector<QVariant> values;
     if (!result.Next())
@@ -205,9 +215,8 @@ void TTdsSession::RunCall(const TTdsCall& call, bool more) {
             break;
         case TdsProcedure::ExecuteSql: {
             const QString declarations =
-                call.Parameters.size() > 1 ? call.Parameters[1].Value.toString() : QString();
-            const TPrepared statement{call.Parameters.at(0).Value.toString(),
-                                      ParseParameterDeclarations(declarations)};
+                call.Parameters.size() > 1 ? Argument(call, 1).toString() : QString();
+            const TPrepared statement{Argument(call, 0).toString(), ParseParameterDeclarations(declarations)};
             ExecutePrepared(statement, call, 2, outputs);
             break;
         }
@@ -221,11 +230,11 @@ void TTdsSession::RunCall(const TTdsCall& call, bool more) {
             break;
         }
         case TdsProcedure::Execute:
-            ExecutePrepared(PreparedStatement(call.Parameters.at(0).Value), call, 1, outputs);
+            ExecutePrepared(PreparedStatement(Argument(call, 0)), call, 1, outputs);
             break;
         case TdsProcedure::Unprepare:
-            PreparedStatement(call.Parameters.at(0).Value);
-            FPrepared.erase(call.Parameters.at(0).Value.toInt());
+            PreparedStatement(Argument(call, 0));
+            FPrepared.erase(Argument(call, 0).toInt());
             break;
         default:
             throw EDatabaseError(QStringLiteral("The system procedure number %1 is not supported.").arg(id),
@@ -244,11 +253,10 @@ int TTdsSession::Prepare(const TTdsCall& call, int declarations, int statement) 
     ++FCounters.Prepares;
     if (FTrace)
         FTrace(QStringLiteral("prepare: %1: %2")
-                   .arg(call.Parameters.at(declarations).Value.toString(),
-                        call.Parameters.at(statement).Value.toString()));
+                   .arg(Argument(call, declarations).toString(), Argument(call, statement).toString()));
     const int handle = FNextHandle++;
-    FPrepared[handle] = {call.Parameters.at(statement).Value.toString(),
-                         ParseParameterDeclarations(call.Parameters.at(declarations).Value.toString())};
+    FPrepared[handle] = {Argument(call, statement).toString(),
+                         ParseParameterDeclarations(Argument(call, declarations).toString())};
     return handle;
 }
 
