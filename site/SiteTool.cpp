@@ -1,10 +1,10 @@
 #include "site/SiteTool.h"
 
+#include "data/PasswordSource.h"
 #include "data/QvConfigInfo.h"
 #include "data/QvErrors.h"
 #include "data/SqlSession.h"
 #include "data/SystemFacts.h"
-#include "data/TerminalLoginUI.h"
 #include "site/Passwords.h"
 #include "site/SiteBuilder.h"
 #include "site/SiteRoutines.h"
@@ -23,16 +23,21 @@ const QString Usage = QStringLiteral(
     "Usage:\n"
     "  zudaruvu-site init DIR [--persons N] [--businesses N] [--vehicles N] [--vessels N]\n"
     "                         [--duplicate-rate R] [--seed S] [--today YYYY-MM-DD]\n"
-    "                         [--admin-password P] [--user-password P] [--force]\n"
+    "                         [--password-fd N | --password-file PATH]\n"
+    "                         [--user-password-fd N | --user-password-file PATH] [--force]\n"
     "  zudaruvu-site query DIR --db NAME \"T-SQL\"\n"
-    "  zudaruvu-site serve DIR --port N --login NAME [--listen ADDRESS] [--trace]\n"
+    "  zudaruvu-site serve DIR --port N --login NAME [--password-fd N | --password-file PATH]\n"
+    "                          [--listen ADDRESS] [--trace]\n"
     "\n"
     "init creates a complete embedded site in DIR (which must be empty, or hold a site that\n"
     "--force replaces). Businesses, vehicles and vessels default to 1/20, 6/10 and 1/30 of the\n"
     "persons (default 10000). R is the chance that a record starts a planted group of\n"
-    "duplicates (default 0.05). The same seed and day give the same site. The users ADMIN,\n"
-    "CLERK and WINUSER (the Windows login of the account running init) get --admin-password\n"
-    "and --user-password; without them a strong password is generated and shown once.\n"
+    "duplicates (default 0.05). The same seed and day give the same site. The user ADMIN gets\n"
+    "the password read from the open file descriptor N, from the file PATH (which only its\n"
+    "owner may read) or from ZUDARUVU_PASSWORD (the least safe way); CLERK and WINUSER (the\n"
+    "Windows login of the account running init) get the one of --user-password-fd or\n"
+    "--user-password-file, or ADMIN's. Without any, a strong password is generated and shown\n"
+    "once. Only the owner can open the site's folders and files.\n"
     "\n"
     "query runs one statement on the database NAME of the site in DIR and prints the rows,\n"
     "tab-separated with a header line (NULL for a missing value), or the rows it changed.\n"
@@ -40,7 +45,7 @@ const QString Usage = QStringLiteral(
     "serve answers SQL Server clients (TDS 7.2 to 7.4, unencrypted) on the databases of DIR's db\n"
     "folder until it is stopped (Ctrl+C, SIGTERM). It listens on 127.0.0.1 unless --listen names\n"
     "another address; port 0 takes any free port, which it prints. Clients log in as NAME with the\n"
-    "password given in ZUDARUVU_PASSWORD or typed on the terminal. --trace logs every request's\n"
+    "password read as init reads ADMIN's, or typed on the terminal. --trace logs every request's\n"
     "statements and parameter types (never their values) to stderr.\n");
 
 // Bad command-line usage: exit status 2.
@@ -66,6 +71,13 @@ public:
         return value;
     }
     bool TakeFlag(const QString& option) { return FArguments.removeAll(option) > 0; }
+    TPasswordSource TakePasswordSource(const QString& option, bool fromEnvironment) {
+        try {
+            return TPasswordSource::TakeFrom(FArguments, option, fromEnvironment);
+        } catch (const EPasswordOptionError& error) {
+            throw EUsageError(error.Message());
+        }
+    }
     qint64 TakeCount(const QString& option, qint64 fallback) {
         const auto text = Take(option);
         if (!text)
@@ -91,12 +103,13 @@ private:
     QStringList FArguments;
 };
 
-QString CheckedPassword(const std::optional<QString>& password, const QString& userName,
-                        const QString& option) {
+// The password given for userName, upper-cased, or empty when none was given.
+QString GivenPassword(TPasswordSource& source, const QString& userName) {
+    const std::optional<QString> password = source.TakeGiven();
     if (!password)
         return {};
     if (const auto weakness = PasswordWeakness(userName, *password, 8))
-        throw EUsageError(option + QStringLiteral(": ") + *weakness);
+        throw EUsageError(QStringLiteral("The password for %1: %2").arg(userName, *weakness));
     return password->toUpper();
 }
 
@@ -181,6 +194,9 @@ int TSiteTool::Run(const QStringList& arguments) {
 
 void TSiteTool::Init(const QStringList& arguments) {
     TArguments args(arguments);
+    // First, so that the environment's password is cleared whatever else is wrong.
+    TPasswordSource adminPassword = args.TakePasswordSource(QStringLiteral("--password"), true);
+    TPasswordSource userPassword = args.TakePasswordSource(QStringLiteral("--user-password"), false);
     TSiteBuildOptions options;
     TSeedOptions& seed = options.Seed;
     seed.Persons = args.TakeCount(QStringLiteral("--persons"), 10000);
@@ -204,12 +220,10 @@ void TSiteTool::Init(const QStringList& arguments) {
         if (!seed.Today.isValid() || seed.Today.year() < 1950)
             throw EUsageError(QStringLiteral("--today needs a date as YYYY-MM-DD."));
     }
-    options.Users.AdminPassword = CheckedPassword(args.Take(QStringLiteral("--admin-password")),
-                                                  AdminUserName, QStringLiteral("--admin-password"));
-    options.Users.UserPassword = CheckedPassword(args.Take(QStringLiteral("--user-password")), ClerkUserName,
-                                                 QStringLiteral("--user-password"));
     options.Force = args.TakeFlag(QStringLiteral("--force"));
     const QString folder = args.Rest(1).first();
+    options.Users.AdminPassword = GivenPassword(adminPassword, AdminUserName);
+    options.Users.UserPassword = GivenPassword(userPassword, ClerkUserName);
 
     const bool generated = options.Users.AdminPassword.isEmpty();
     if (generated)
@@ -292,6 +306,8 @@ void TSiteTool::Query(const QStringList& arguments) {
 
 void TSiteTool::Serve(const QStringList& arguments) {
     TArguments args(arguments);
+    // First, so that the environment's password is cleared whatever else is wrong.
+    TPasswordSource passwords = args.TakePasswordSource(QStringLiteral("--password"), true);
     TTdsServerOptions options;
     const qint64 port = args.TakeCount(QStringLiteral("--port"), -1);
     if (port < 0 || port > 65535)
@@ -312,10 +328,12 @@ void TSiteTool::Serve(const QStringList& arguments) {
         FErr << QDateTime::currentDateTime().toString(Qt::ISODate) << ' ' << line << '\n';
         FErr.flush();
     };
-    std::optional<QString> password = ReadPassword(QStringLiteral("Password of the login %1: ").arg(*login));
+    std::optional<QString> password =
+        passwords.Read(QStringLiteral("Password of the login %1: ").arg(*login));
     if (!password || password->isEmpty())
         throw EUsageError(
-            QStringLiteral("The login needs a password: set ZUDARUVU_PASSWORD or type it on the terminal."));
+            QStringLiteral("The login needs a password: give --password-fd, --password-file or "
+                           "ZUDARUVU_PASSWORD, or type it on the terminal."));
     TTdsLoginCheck loginCheck(*login, *password);
     password.reset();
 

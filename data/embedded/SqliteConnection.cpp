@@ -1,12 +1,16 @@
 #include "data/embedded/SqliteConnection.h"
 
+#include "data/OwnerOnlyFiles.h"
 #include "data/QvErrors.h"
 #include "data/SqlDateTime.h"
 
 #include <QDateTime>
 
-#include <cmath>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
+#include <cerrno>
+#include <cmath>
 
 namespace {
 
@@ -71,6 +75,14 @@ int SqlServerErrorNumber(int code, const QString& message) {
 }  // namespace
 
 TSqliteConnection::TSqliteConnection(const QString& fileName, bool create) {
+    // SQLite would make a new file as the umask allows; its journals take the file's mode.
+    if (create) {
+        const int fd = OpenOwnerOnly(fileName, O_RDWR | O_CREAT);
+        if (fd < 0)
+            throw EDatabaseError(QStringLiteral("Cannot create the database file '%1': %2")
+                                     .arg(fileName, qt_error_string(errno)));
+        ::close(fd);
+    }
     const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
     if (sqlite3_open_v2(fileName.toUtf8().constData(), &FDb, flags, nullptr) != SQLITE_OK) {
         const QString message = Utf8(sqlite3_errmsg(FDb));

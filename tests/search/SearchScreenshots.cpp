@@ -1,0 +1,90 @@
+// Pictures of the date range control and of the test search frame, for a look at them under
+// a real display server: search_screenshots FOLDER (run with xvfb-run).
+
+#include "data/dmMastCfg.h"
+#include "merge/MergeData.h"
+#include "search/NullableEditors.h"
+#include "search/faRelativeDateRangeFilterControl.h"
+#include "tests/data/ScriptedLoginUI.h"
+#include "tests/search/SearchTestSite.h"
+#include "tests/search/TestSearchFrame.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTabWidget>
+#include <QTest>
+
+#include <iostream>
+
+namespace {
+
+void Save(QWidget& widget, const QString& folder, const QString& name) {
+    QTest::qWait(50);
+    widget.grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    if (argc < 2) {
+        std::cerr << "usage: search_screenshots FOLDER\n";
+        return 2;
+    }
+    const QString folder = QString::fromLocal8Bit(argv[1]);
+    QDir().mkpath(folder);
+    const QDateTime now(QDate(2024, 6, 30), QTime(12, 0));
+
+    QWidget holder;
+    auto* control = new TfraRelativeDateRangeFilterControl(&holder);
+    const auto filter = control->CreateRelativeDateRangeFilter(QStringLiteral("DOB"), [now] { return now; });
+    filter->SetEnabled(true);
+    holder.resize(control->sizeHint() + QSize(16, 16));
+    control->move(8, 8);
+    holder.show();
+    control->FromDatePicker()->SetDate(QDate(2024, 3, 1));
+    control->ToDatePicker()->SetDate(QDate(2024, 3, 5));
+    Q_EMIT control->FromDatePicker()->CloseUp();
+    Save(holder, folder, QStringLiteral("range-dates"));
+    filter->SetCurrentPresetID(QStringLiteral("PreviousXDays"));
+    filter->FromSpinClick(true);
+    Save(holder, folder, QStringLiteral("range-previous-days"));
+    filter->SetEnabled(false);
+    Save(holder, folder, QStringLiteral("range-disabled"));
+    filter->SetEnabled(true);
+    control->PresetsMenu()->popup(holder.mapToGlobal(QPoint(0, holder.height())));
+    QTest::qWait(100);
+    Save(*control->PresetsMenu(), folder, QStringLiteral("range-menu"));
+    control->PresetsMenu()->hide();
+
+    TScriptedLoginUI ui;
+    const TTestSite& site = TTestSite::Shared();
+    TdtmMastCfg mastCfg(ui, nullptr, site.Environment());
+    TMergeData data(site.Environment());
+    data.dbMerge().SetProgramName(QStringLiteral("MNI"));
+    data.OpenSearch(PersonSearchStatement, QStringLiteral("1 = 2"));
+    TTestSearchFrame frame(TSearchContext{ui, mastCfg, nullptr, [now] { return now; }});
+    frame.InitializeDataset(&data.SearchDataSet());
+    frame.resize(620, 230);
+    frame.show();
+    frame.edtLName->setText(QStringLiteral("SMI"));
+    frame.actApplyExecute();
+    Save(frame, folder, QStringLiteral("frame-name"));
+    frame.SetAdvancedSearchEnabled(true);
+    frame.edtLName->setText(QStringLiteral("SMI"));
+    frame.ckUseSoundex->setChecked(true);
+    frame.pcSearch()->setCurrentIndex(1);
+    frame.cbSex->setCurrentIndex(frame.cbSex->findData(QStringLiteral("F")));
+    frame.pcSearch()->setCurrentIndex(2);
+    Save(frame, folder, QStringLiteral("frame-demographics"));
+    frame.fraDOB->RelativeDateRangeFilter()->SetCurrentPresetID(QStringLiteral("OverXYearsPast"));
+    frame.ckLawEnforcement->setChecked(true);
+    frame.actApplyExecute();
+    Save(frame, folder, QStringLiteral("frame-advanced"));
+    std::cout << ui.Messages.join(QStringLiteral("\n")).toStdString() << std::endl;
+    return 0;
+}
