@@ -36,18 +36,19 @@
 
 namespace {
 
-// The client area below the menu bar as designed, which is also the smallest the window gets.
-constexpr QSize ClientSize(884, 564);
 constexpr int TreeWidth = 96;
 constexpr int TreeMinimumWidth = 70;
 constexpr int MergePanelMinimumWidth = 799;
+// The window as it opens, which is also the smallest it gets: wide enough for the tree beside
+// the merge panel at its least (96 + 5 + 799).
+constexpr QSize WindowSize(900, 600);
 constexpr int TitleHeight = 20;
 constexpr int SearchHeight = 150;
 constexpr int SearchMinimumHeight = 134;
 constexpr int SavedSearchesWidth = 148;
 constexpr int ButtonBarHeight = 30;
 constexpr int ToolButtonSize = 24;
-constexpr int TreePictureSize = 24;
+constexpr int TreePictureSize = 16;
 
 const QString LoginCaption = QStringLiteral("ZUD ARUVU UTILITY");
 const QString NoRightsText =
@@ -116,9 +117,8 @@ TfrmMerge::TfrmMerge(TShell& shell, TDataModules& modules, const TMergeUIRegistr
         }
     }
 
-    const int menuHeight = menuBar()->sizeHint().height();
-    resize(ClientSize.width(), ClientSize.height() + menuHeight);
-    setMinimumSize(ClientSize.width(), ClientSize.height() + menuHeight);
+    setMinimumSize(WindowSize);
+    resize(WindowSize);
     CenterOnScreen(this);
     connect(qApp, &QApplication::focusChanged, this, [this] { UpdateFindShortcut(); });
     // The enabling rules are looked at whenever the event loop has nothing left to do.
@@ -225,6 +225,7 @@ void TfrmMerge::BuildLayout() {
     FtvMerge->setIndentation(0);
     FtvMerge->setIconSize(QSize(TreePictureSize, TreePictureSize));
     FtvMerge->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    FtvMerge->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // The record type in use stays marked when the focus is elsewhere.
     QPalette treePalette = FtvMerge->palette();
     for (const QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText})
@@ -274,7 +275,7 @@ void TfrmMerge::BuildLayout() {
     resultsSplitter->addWidget(FfraSavedSearches);
     resultsSplitter->setStretchFactor(0, 1);
     resultsSplitter->setStretchFactor(1, 0);
-    resultsSplitter->setSizes({ClientSize.width(), SavedSearchesWidth});
+    resultsSplitter->setSizes({WindowSize.width(), SavedSearchesWidth});
     FgbSearch = new QGroupBox(SearchResultsCaption);
     FgbSearch->setObjectName(QStringLiteral("gbSearch"));
     auto* searchLayout = new QVBoxLayout(FgbSearch);
@@ -304,7 +305,7 @@ void TfrmMerge::BuildLayout() {
     searchSplitter->addWidget(pnlGrids);
     searchSplitter->setStretchFactor(0, 0);
     searchSplitter->setStretchFactor(1, 1);
-    searchSplitter->setSizes({SearchHeight, ClientSize.height()});
+    searchSplitter->setSizes({SearchHeight, WindowSize.height()});
 
     auto* pnlMerge = new QWidget;
     pnlMerge->setObjectName(QStringLiteral("pnlMerge"));
@@ -316,7 +317,7 @@ void TfrmMerge::BuildLayout() {
     mergeLayout->addWidget(searchSplitter, 1);
 
     FspMerge = new TMergeSplitter(pnlTree, pnlMerge);
-    FspMerge->setSizes({TreeWidth, ClientSize.width() - TreeWidth});
+    FspMerge->setSizes({TreeWidth, WindowSize.width() - TreeWidth});
 
     FlblProgress = new QLabel;
     FlblProgress->setObjectName(QStringLiteral("lblProgress"));
@@ -338,10 +339,13 @@ void TfrmMerge::BuildLayout() {
     pnlButtons->setFixedHeight(ButtonBarHeight);
     auto* buttonsLayout = new QHBoxLayout(pnlButtons);
     buttonsLayout->setContentsMargins(4, 2, 4, 2);
-    buttonsLayout->addWidget(FlblProgress, 1);
+    buttonsLayout->addWidget(FlblProgress, 2);
     buttonsLayout->addWidget(FpbProgress, 1);
-    buttonsLayout->addWidget(FbtnStopMerge);
-    buttonsLayout->addWidget(FbtnMerge);
+    buttonsLayout->addStretch();
+    for (QPushButton* button : {FbtnStopMerge, FbtnMerge}) {
+        button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        buttonsLayout->addWidget(button);
+    }
     FlblProgress->hide();
     FpbProgress->hide();
 

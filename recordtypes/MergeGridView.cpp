@@ -4,6 +4,26 @@
 #include "merge/MergeData.h"
 
 #include <QHeaderView>
+#include <QLocale>
+#include <QStyledItemDelegate>
+
+namespace {
+
+// Dates show as the locale writes them short, with the time only where there is one.
+class TGridItemDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QString displayText(const QVariant& value, const QLocale& locale) const override {
+        if (value.typeId() != QMetaType::QDateTime)
+            return QStyledItemDelegate::displayText(value, locale);
+        const QDateTime dateTime = value.toDateTime();
+        return dateTime.time() == QTime(0, 0) ? locale.toString(dateTime.date(), QLocale::ShortFormat)
+                                              : locale.toString(dateTime, QLocale::ShortFormat);
+    }
+};
+
+}  // namespace
 
 TMergeGridView::TMergeGridView(TDataSet& dataSet, const TMergeFieldList& include, QString markerColumn,
                                QWidget* parent)
@@ -12,6 +32,7 @@ TMergeGridView::TMergeGridView(TDataSet& dataSet, const TMergeFieldList& include
       FInclude(include),
       FMarkerColumn(std::move(markerColumn)) {
     BindTableView(*this, *FModel);
+    setItemDelegate(new TGridItemDelegate(this));
     setEditTriggers(NoEditTriggers);
     setWordWrap(false);
     setTabKeyNavigation(false);
