@@ -5,6 +5,7 @@
 
 #include "MainWindowFixture.h"
 
+#include "app/MergeSplitter.h"
 #include "data/QvDataSetModel.h"
 #include "recordtypes/MergeGridView.h"
 #include "search/faSavedSearches.h"
@@ -386,6 +387,54 @@ TEST(MergeUIRegistryTest, ACaptionIsRegisteredOnceWhateverItsCase) {
     EXPECT_EQ(registry.FindMergeUIClass(QStringLiteral("Vessels")), nullptr);
 }
 
+// ---- sizes ----
+
+TEST(MergeSplitterTest, AMergePanelPushedBelowItsMinimumWidensTheWindowUnlessMaximised) {
+    const struct {
+        int NewTree, Tree, Merge, ClientWidth;
+        bool Maximized;
+        std::optional<int> Growth;
+    } cases[] = {
+        {146, 96, 799, 900, false, 50},           // 50 below the minimum
+        {146, 96, 799, 900, true, std::nullopt},  // no room in a maximised window
+        {146, 96, 1179, 1280, true, 0},           // room enough
+        {146, 96, 829, 930, false, 20},           // 30 of the 50 the merge panel gives
+        {80, 96, 799, 900, false, 0},             // a narrower tree
+    };
+    for (const auto& test : cases)
+        EXPECT_EQ(TMergeSplitter::WindowGrowth(test.NewTree, test.Tree, test.Merge, 799, 5, test.ClientWidth,
+                                               test.Maximized),
+                  test.Growth)
+            << test.NewTree << " " << test.Merge << " " << test.Maximized;
+}
+
+TEST_F(MainWindowTest, TheTreeTakesItsWidthFromAWiderWindow) {
+    TfrmMerge& window = Open();
+    auto& splitter = Child<TMergeSplitter>("spMerge");
+    const int width = window.width();
+    const int tree = Child<QWidget>("pnlTree").width();
+    ASSERT_EQ(Child<QWidget>("pnlMerge").width(), Child<QWidget>("pnlMerge").minimumWidth());
+    ASSERT_TRUE(splitter.MoveTree(tree + 50));
+    Idle();
+    EXPECT_EQ(window.width(), width + 50);
+    EXPECT_EQ(Child<QWidget>("pnlTree").width(), tree + 50);
+    EXPECT_EQ(Child<QWidget>("pnlMerge").width(), Child<QWidget>("pnlMerge").minimumWidth());
+    // Narrowing the window again takes from the merge panel first, then from the tree.
+    window.resize(width + 20, window.height());
+    Idle();
+    EXPECT_EQ(Child<QWidget>("pnlMerge").width(), Child<QWidget>("pnlMerge").minimumWidth());
+    EXPECT_EQ(Child<QWidget>("pnlTree").width(), tree + 20);
+    // The handle moves the tree by the same rule.
+    QSplitterHandle& handle = *splitter.handle(1);
+    const QPoint grip = handle.rect().center();
+    QTest::mousePress(&handle, Qt::LeftButton, {}, grip);
+    QTest::mouseMove(&handle, grip + QPoint(40, 0));
+    QTest::mouseRelease(&handle, Qt::LeftButton, {}, grip + QPoint(40, 0));
+    Idle();
+    EXPECT_EQ(Child<QWidget>("pnlTree").width(), tree + 60);
+    EXPECT_EQ(window.width(), width + 60);
+}
+
 // ---- the duplicates browser ----
 
 TEST_F(MainWindowTest, GroupNavigationStopsAtTheFirstAndTheLastGroup) {
@@ -421,6 +470,27 @@ TEST_F(MainWindowTest, GroupNavigationStopsAtTheFirstAndTheLastGroup) {
     EXPECT_EQ(caption(), QStringLiteral("Search Results"));
     EXPECT_EQ(Data().GroupCount(), 0);
     EXPECT_THAT(Enabled(navigation), ::testing::Each(::testing::Pair(::testing::_, false)));
+}
+
+// ---- viewing a record ----
+
+TEST_F(MainWindowTest, ViewRecordOpensTheRowsRecordThroughTheOutsideLibrary) {
+    Open();
+    SearchLastName(QStringLiteral("S"));
+    QTableView& search = *Current().MergeSearchView();
+    search.setCurrentIndex(search.model()->index(2, 0));
+    const QString number = Data().SearchDataSet().FieldByName("ECSOID").AsString();
+    Trigger("actViewRecord");
+    QWidget* viewer = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->objectName() == u"frmRecordViewer" && window->isVisible())
+            viewer = window;
+    }
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_EQ(viewer->windowTitle(), QStringLiteral("Person %1 (read only)").arg(number));
+    EXPECT_EQ(Data().SearchDataSet().FieldByName("ECSOID").AsString(), number);
+    EXPECT_TRUE(FUi.Reports.empty());
+    viewer->close();
 }
 
 // ---- merges ----
