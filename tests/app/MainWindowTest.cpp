@@ -51,8 +51,8 @@ protected:
         return enabled;
     }
 
-    // Searches the planted group's last name, selects the group and marks its first record main.
-    QStringList SelectPlantedPersons() {
+    // Searches the last name of the first planted group of persons; the group.
+    QStringList SearchPlantedPersons() {
         const QStringList group = PlantedGroups(QStringLiteral("MNI")).front();
         SearchLastName(
             FSite
@@ -60,6 +60,12 @@ protected:
                        QStringLiteral("SELECT LNAME FROM MNI WHERE ECSOID = '%1'").arg(group.front()))
                 .front()
                 .front());
+        return group;
+    }
+
+    // ... and selects the group and marks its first record main.
+    QStringList SelectPlantedPersons() {
+        const QStringList group = SearchPlantedPersons();
         Select(group);
         QTableView& selection = *Current().MergeSelectionView();
         selection.setFocus();
@@ -68,14 +74,19 @@ protected:
         return group;
     }
 
+    // Which of the persons are still there.
     QStringList Left(const QStringList& numbers) const {
-        QStringList quoted;
-        for (const QString& number : numbers)
-            quoted.append(u'\'' + number + u'\'');
-        return Texts(
-            FSite->Rows(QStringLiteral("MNI"),
-                        QStringLiteral("SELECT ECSOID FROM MNI WHERE ECSOID IN (%1)").arg(quoted.join(u','))),
-            0);
+        return Left(QStringLiteral("MNI"), QStringLiteral("MNI"), QStringLiteral("ECSOID"), numbers);
+    }
+    QStringList VehiclesLeft(const QStringList& numbers) const {
+        return Left(QStringLiteral("VAZ"), QStringLiteral("MasterIndexes.Vehicle"), QStringLiteral("MVINo"),
+                    numbers);
+    }
+    QStringList Left(const QString& database, const QString& table, const QString& key,
+                     const QStringList& numbers) const {
+        return Texts(FSite->Rows(database, QStringLiteral("SELECT %1 FROM %2 WHERE %1 IN %3")
+                                               .arg(key, table, TMerge::StringListToSet(numbers))),
+                     0);
     }
 };
 
@@ -198,12 +209,7 @@ TEST_F(MainWindowTest, EveryKeyReachesItsOneAction) {
 
 TEST_F(MainWindowTest, SpaceTogglesTheMainCheckBoxOnlyInItsColumn) {
     Open();
-    const QStringList group = PlantedGroups(QStringLiteral("MNI")).front();
-    SearchLastName(FSite
-                       ->Rows(QStringLiteral("MNI"),
-                              QStringLiteral("SELECT LNAME FROM MNI WHERE ECSOID = '%1'").arg(group.front()))
-                       .front()
-                       .front());
+    const QStringList group = SearchPlantedPersons();
     Select(group);
     auto& selection = *Current().MergeSelectionView();
     selection.setFocus();
@@ -239,12 +245,7 @@ TEST_F(MainWindowTest, TheEnablingRulesFollowTheSearchTheSelectionAndTheMain) {
         EXPECT_TRUE(enabled) << name;
     EXPECT_FALSE(Action("actStopMerge").isEnabled());
 
-    const QStringList group = PlantedGroups(QStringLiteral("MNI")).front();
-    SearchLastName(FSite
-                       ->Rows(QStringLiteral("MNI"),
-                              QStringLiteral("SELECT LNAME FROM MNI WHERE ECSOID = '%1'").arg(group.front()))
-                       .front()
-                       .front());
+    const QStringList group = SearchPlantedPersons();
     Select(group.mid(0, 2));
     EXPECT_EQ(Child<QGroupBox>("gbSelection").title(), QStringLiteral("Selection (2 records)"));
     auto enabled = Enabled(rowRules);
@@ -272,12 +273,7 @@ TEST_F(MainWindowTest, TheEnablingRulesFollowTheSearchTheSelectionAndTheMain) {
 
 TEST_F(MainWindowTest, TheMainCheckBoxMarksOneRowOnly) {
     Open();
-    const QStringList group = PlantedGroups(QStringLiteral("MNI")).front();
-    SearchLastName(FSite
-                       ->Rows(QStringLiteral("MNI"),
-                              QStringLiteral("SELECT LNAME FROM MNI WHERE ECSOID = '%1'").arg(group.front()))
-                       .front()
-                       .front());
+    const QStringList group = SearchPlantedPersons();
     Select(group.mid(0, 2));
     auto& selection = *Current().MergeSelectionView();
     const int main = selection.MarkerColumn();
@@ -562,14 +558,7 @@ TEST_F(MainWindowTest, AnAutomaticMergeEmptiesTheSelectionAndMergesEveryGroup) {
 
     int merged = 0;
     for (const QStringList& planted : PlantedGroups(QStringLiteral("MVI"))) {
-        QStringList quoted;
-        for (const QString& number : planted)
-            quoted.append(u'\'' + number + u'\'');
-        const auto left =
-            FSite->Rows(QStringLiteral("VAZ"),
-                        QStringLiteral("SELECT MVINo FROM MasterIndexes.Vehicle WHERE MVINo IN (%1)")
-                            .arg(quoted.join(u',')));
-        EXPECT_EQ(left.size(), 1u) << planted.join(u',').toStdString();
+        EXPECT_EQ(VehiclesLeft(planted).size(), 1) << planted.join(u',').toStdString();
         merged += static_cast<int>(planted.size()) - 1;
     }
     const auto log = LogRows();
@@ -618,16 +607,8 @@ TEST_F(MainWindowTest, StopEndsAnAutomaticMergeAfterTheGroupInProgress) {
                                 "Merge process canceled by user.")));
     // One group merged; the rest untouched.
     int untouched = 0;
-    for (const QStringList& group : planted) {
-        QStringList quoted;
-        for (const QString& number : group)
-            quoted.append(u'\'' + number + u'\'');
-        untouched += FSite
-                         ->Rows(QStringLiteral("VAZ"),
-                                QStringLiteral("SELECT MVINo FROM MasterIndexes.Vehicle WHERE MVINo IN (%1)")
-                                    .arg(quoted.join(u',')))
-                         .size() == static_cast<size_t>(group.size());
-    }
+    for (const QStringList& group : planted)
+        untouched += VehiclesLeft(group).size() == group.size();
     EXPECT_EQ(untouched, static_cast<int>(planted.size()) - 1);
     EXPECT_FALSE(window.InProcess());
 }
