@@ -1,6 +1,7 @@
 #include "search/faVAZSearch.h"
 
 #include "data/LoginUI.h"
+#include "data/QvDBCommonUI.h"
 #include "data/QvErrors.h"
 #include "data/QvMSAccess.h"
 #include "data/WaitCursor.h"
@@ -345,13 +346,7 @@ void TfraVAZSearch::Save() {
 }
 
 void TfraVAZSearch::RunGuarded(const std::function<void()>& handler) {
-    try {
-        handler();
-    } catch (const EQvError& error) {
-        FContext.Ui.ShowMessage(TMessageKind::Error, error.Message());
-    } catch (const std::exception& error) {
-        FContext.Ui.ShowError(error);
-    }
+    ::RunGuarded(FContext.Ui, handler);
 }
 
 void TfraVAZSearch::keyPressEvent(QKeyEvent* event) {
