@@ -61,11 +61,15 @@ private:
     QWidget& FWindow;
 };
 
-// The workstation's date separator, from its short date format.
+// The workstation's date separator, from its short date format; "/" where that format
+// names the month ("d MMM yyyy" of the C locale).
 QChar DateSeparator() {
-    for (const QChar c : QLocale::system().dateFormat(QLocale::ShortFormat)) {
-        if (!c.isLetter())
-            return c;
+    const QString format = QLocale::system().dateFormat(QLocale::ShortFormat);
+    if (!format.contains(QStringLiteral("MMM"))) {
+        for (const QChar c : format) {
+            if (!c.isLetter() && !c.isSpace())
+                return c;
+        }
     }
     return u'/';
 }
@@ -207,6 +211,7 @@ void TfrmDriverLicenseScan::BuildControls() {
     layout->addWidget(FlblComStatus);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    layout->activate();
 }
 
 // ---- the serial reader ----
