@@ -414,9 +414,13 @@ void TfraVAZSearch::AddTypedComboItem(QComboBox& comboBox, TDataSet& dataSet,
         comboBox.addItem(text, text);
 }
 
+QString DefaultKeyPrefix(const TSearchContext& context, const QString& kind) {
+    return DefaultKeyPrefix(context.MastCfg.GetPrimaryAgencyInfo(QStringLiteral("ABBREV")),
+                            context.Clock().date(), kind);
+}
+
 QString TfraVAZSearch::DefaultKeyPrefix(const QString& kind) const {
-    return ::DefaultKeyPrefix(FContext.MastCfg.GetPrimaryAgencyInfo(QStringLiteral("ABBREV")),
-                              FContext.Clock().date(), kind);
+    return ::DefaultKeyPrefix(FContext, kind);
 }
 
 TReportNumberEdit* TfraVAZSearch::NewReportNumberEdit(const QString& kind, QWidget* parent) {
