@@ -6,31 +6,17 @@
 #include "search/fmSearchEmpMast.h"
 #include "tests/data/ScriptedLoginUI.h"
 #include "tests/search/SearchTestSite.h"
+#include "tests/support/Screenshots.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QLineEdit>
-#include <QTest>
 
 #include <iostream>
 
-namespace {
-
-void Save(QWidget& widget, const QString& folder, const QString& name) {
-    QTest::qWait(50);
-    widget.grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
-    if (argc < 2) {
-        std::cerr << "usage: lookup_screenshots FOLDER\n";
+    const std::optional<QString> folder = ScreenshotFolder(argc, argv, "lookup_screenshots");
+    if (!folder)
         return 2;
-    }
-    const QString folder = QString::fromLocal8Bit(argv[1]);
-    QDir().mkpath(folder);
 
     TScriptedLoginUI ui;
     const TTestSite& site = TTestSite::Shared();
@@ -44,13 +30,13 @@ int main(int argc, char** argv) {
     lookup.Prepare(QStringLiteral("Agency Case Officer"), employees.Database(), officer, QChar(),
                    TqvSearchField::sfName, {});
     lookup.show();
-    Save(lookup, folder, QStringLiteral("lookup-officer"));
+    SaveScreenshot(lookup, *folder, QStringLiteral("lookup-officer"));
 
     TfrmSearchEmpMast byUnit(context);
     byUnit.Prepare(QStringLiteral("Agency Case Officer"), employees.Database(), {}, u'p',
                    TqvSearchField::sfUnit, {});
     byUnit.show();
-    Save(byUnit, folder, QStringLiteral("lookup-unit"));
+    SaveScreenshot(byUnit, *folder, QStringLiteral("lookup-unit"));
     std::cout << ui.Messages.join(QStringLiteral("\n")).toStdString() << std::endl;
     return 0;
 }
