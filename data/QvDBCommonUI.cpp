@@ -28,7 +28,19 @@ constexpr int ExtraHeight = 22;
 // How long a new window may take to appear before it is painted anyway.
 constexpr int ExposeTimeoutMs = 1000;
 
-// Shows the window and paints it now: the caller blocks the thread right afterwards.
+// Accepts every text, upper-cased.
+class TUpperCaseValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+
+    State validate(QString& input, int&) const override {
+        input = input.toUpper();
+        return Acceptable;
+    }
+};
+
+}  // namespace
+
 void ShowAndPaint(QWidget& window) {
     window.show();
     window.raise();
@@ -42,19 +54,6 @@ void ShowAndPaint(QWidget& window) {
     window.repaint();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
-
-// Accepts every text, upper-cased.
-class TUpperCaseValidator : public QValidator {
-public:
-    using QValidator::QValidator;
-
-    State validate(QString& input, int&) const override {
-        input = input.toUpper();
-        return Acceptable;
-    }
-};
-
-}  // namespace
 
 void CenterOnScreen(QWidget* window) {
     if (const QScreen* screen = QGuiApplication::primaryScreen())

@@ -19,6 +19,8 @@ void SetControlsEnabled(QWidget* control, bool enabled);
 
 // Moves the window to the middle of the primary screen.
 void CenterOnScreen(QWidget* window);
+// Shows the window and paints it now, for a caller that blocks the thread right afterwards.
+void ShowAndPaint(QWidget& window);
 
 // The dialog's row of buttons: one with acceptText (object name acceptName) that emits the
 // box's accepted(), and "Cancel" (btnCancel), which rejects the dialog.
