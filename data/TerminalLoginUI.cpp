@@ -35,7 +35,7 @@ void TTerminalLoginUI::ShowMessage(TMessageKind kind, const QString& text) {
 
 bool TTerminalLoginUI::Confirm(const QString& text) {
     Print(text + QStringLiteral(" (y/n) "));
-    const std::optional<QString> answer = ReadLine(stdin);
+    const std::optional<QString> answer = ReadInputLine(stdin);
     return answer && answer->trimmed().startsWith(u'y', Qt::CaseInsensitive);
 }
 

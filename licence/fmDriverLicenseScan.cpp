@@ -104,8 +104,8 @@ QPushButton* NewButton(const char* name, const QString& caption, const QString& 
 
 TfrmDriverLicenseScan::TfrmDriverLicenseScan(IMessageUI& ui, TQvDriverLicenseInfo& driverLicenseInfo,
                                              QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+    : TMbkThemeForm(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                                Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       FUi(ui),
       FDriverLicenseInfo(driverLicenseInfo),
       FDLData(std::make_unique<TOperatorData>()),
@@ -352,7 +352,7 @@ void TfrmDriverLicenseScan::tmrScanCompleteTimer() {
     FtmrScanComplete->stop();
     const QString input = FedScanInput->text();
     if (!input.isEmpty() && !FDLData->bAllDataRead) {
-        if (!ReadFormat(input.front())) {
+        if (!FDLData->SetFormatOf(input)) {
             FUi.ShowMessage(TMessageKind::Information, NotCompliantText);
             FedScanInput->clear();
             return;
@@ -364,19 +364,6 @@ void TfrmDriverLicenseScan::tmrScanCompleteTimer() {
     }
     if (FDLData->bAllDataRead)
         ParseAndShow();
-}
-
-bool TfrmDriverLicenseScan::ReadFormat(QChar first) {
-    if (first == u'%') {
-        FDLData->SetAAMVA_Format(true);
-    } else if (first == u'@') {
-        FDLData->SetAAMVA_2D_Format(true);
-    } else {
-        FDLData->SetAAMVA_Format(false);
-        FDLData->SetAAMVA_2D_Format(false);
-        return false;
-    }
-    return true;
 }
 
 void TfrmDriverLicenseScan::ParseAndShow() {

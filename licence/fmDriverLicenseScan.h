@@ -8,6 +8,8 @@
 
 #include "licence/utDriverLicenseInfo.h"
 
+#include "data/MbkThemeForm.h"
+
 #include <QDate>
 #include <QDialog>
 
@@ -21,7 +23,7 @@ class QSerialPort;
 class QTimer;
 class TOperatorData;
 
-class TfrmDriverLicenseScan : public QDialog {
+class TfrmDriverLicenseScan : public TMbkThemeForm<QDialog> {
     Q_OBJECT
 
 public:
@@ -62,8 +64,6 @@ private:
     void ApdComPortTrigger();
     void ComPortFailed();
     void tmrScanCompleteTimer();
-    // Sets the parser's format from the scan's first character; false for neither format.
-    bool ReadFormat(QChar first);
     void ParseAndShow();
     void ShowParsedData();
     void AcceptScan();

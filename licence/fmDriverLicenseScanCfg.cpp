@@ -10,8 +10,8 @@
 #include <QLabel>
 
 TfrmDriverLicenseScanCfg::TfrmDriverLicenseScanCfg(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+    : TMbkThemeForm(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                                Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       FckComEnabled(new QCheckBox(QStringLiteral("COM &Enabled"), this)),
       FlblComPort(new QLabel(QStringLiteral("COM &Port"), this)),
       FcbComPort(new QComboBox(this)) {

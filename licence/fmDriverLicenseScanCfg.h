@@ -2,13 +2,15 @@
 // The port configuration of the driver-licence scan: whether a serial reader is used, and on
 // which of the available COM ports.
 
+#include "data/MbkThemeForm.h"
+
 #include <QDialog>
 
 class QCheckBox;
 class QComboBox;
 class QLabel;
 
-class TfrmDriverLicenseScanCfg : public QDialog {
+class TfrmDriverLicenseScanCfg : public TMbkThemeForm<QDialog> {
     Q_OBJECT
 
 public:

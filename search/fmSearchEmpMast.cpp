@@ -113,20 +113,28 @@ bool TfrmSearchEmpMast::LookUpEmployee(const TSearchContext& context, const QStr
 }
 
 TfrmSearchEmpMast::TfrmSearchEmpMast(const TSearchContext& context, QWidget* parent)
-    : QDialog(parent), FContext(context), FModel(std::make_unique<TQvDataSetModel>(&FqryEmpMast)) {
+    : TMbkThemeForm(parent), FContext(context), FModel(std::make_unique<TQvDataSetModel>(&FqryEmpMast)) {
     setObjectName(QStringLiteral("frmSearchEmpMast"));
     FqryEmpMast.Name = QStringLiteral("qryEmpMast");
     FqryEmpMast.SetSQL(EmpMastSql);
     FqryEmpMast.SetRecordLocksMake(false);
     BuildControls();
     setMinimumSize(MinimumWidth, MinimumHeight);
-    // Wide enough for every column without scrolling sideways.
+    // Sized before it is shown, or showing would size it to its contents.
+    resize(MinimumWidth, InitialHeight);
+}
+
+void TfrmSearchEmpMast::UpdateFormFont() {
+    TMbkThemeForm::UpdateFormFont();
+    // Rows and columns as the font needs them, the window wide enough for every column.
+    const QFontMetrics metrics = FgrdEmpMast->fontMetrics();
+    FgrdEmpMast->verticalHeader()->setDefaultSectionSize(metrics.height() + RowPadding);
+    LayOutColumns();
     int gridWidth = 2 * FgrdEmpMast->frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     for (const TColumn& column : Columns)
-        gridWidth += ColumnWidth(column, FgrdEmpMast->fontMetrics());
+        gridWidth += ColumnWidth(column, metrics);
     const QMargins margins = layout()->contentsMargins();
-    resize(std::max({MinimumWidth, sizeHint().width(), gridWidth + margins.left() + margins.right()}),
-           InitialHeight);
+    resize(std::max({width(), sizeHint().width(), gridWidth + margins.left() + margins.right()}), height());
     CenterOnScreen(this);
 }
 
@@ -176,7 +184,6 @@ void TfrmSearchEmpMast::BuildControls() {
     FgrdEmpMast->setObjectName(QStringLiteral("grdEmpMast"));
     FgrdEmpMast->setEditTriggers(QAbstractItemView::NoEditTriggers);
     FgrdEmpMast->verticalHeader()->hide();
-    FgrdEmpMast->verticalHeader()->setDefaultSectionSize(FgrdEmpMast->fontMetrics().height() + RowPadding);
     FgrdEmpMast->horizontalHeader()->setStretchLastSection(true);
     FgrdEmpMast->setWordWrap(false);
     for (const TColumn& gridColumn : Columns)

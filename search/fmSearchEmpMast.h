@@ -4,6 +4,7 @@
 // titles. When a choice is already made it offers to remove it. The person search picks
 // its agency case officer with it.
 
+#include "data/MbkThemeForm.h"
 #include "data/QvMSAccess.h"
 
 #include <QDialog>
@@ -22,7 +23,7 @@ struct TSearchContext;
 // The search box that a typed start key goes to.
 enum class TqvSearchField { sfName, sfCallNo, sfPerNo, sfUnit };
 
-class TfrmSearchEmpMast : public QDialog {
+class TfrmSearchEmpMast : public TMbkThemeForm<QDialog> {
     Q_OBJECT
 
 public:
@@ -60,6 +61,7 @@ public:
     void setVisible(bool visible) override;
 
 protected:
+    void UpdateFormFont() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
