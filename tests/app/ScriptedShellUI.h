@@ -19,6 +19,7 @@ public:
     std::function<void()> WhileReportShown;
 
     void ShowMessage(TMessageKind kind, const QString& text) override { Login.ShowMessage(kind, text); }
+    bool Confirm(const QString& text) override { return Login.Confirm(text); }
     void ShowTimedMessage(const QString& caption, const QString& text, int seconds) override {
         Login.ShowTimedMessage(caption, text, seconds);
     }
