@@ -1,8 +1,7 @@
 #pragma once
 // What the program's shell asks of the person in front of it, besides what the data
-// modules ask: the report of an unexpected error, and questions answered Yes or No. Every
-// dialog goes through here, so that tests answer them from a script (the desktop program
-// answers with real dialogs).
+// modules ask: the report of an unexpected error. Every dialog goes through here, so that
+// tests answer them from a script (the desktop program answers with real dialogs).
 
 #include "app/ErrorReport.h"
 #include "data/DialogLoginUI.h"
@@ -23,14 +22,9 @@ struct TReportOptions {
     bool OfferTerminate = false;  // from the second error of a run on
 };
 
-// The kind of a question, which its box shows by its icon.
-enum class TQuestionKind { Information, Warning, Confirmation };
-
 class IShellUI : public ILoginUI {
 public:
     virtual TReportAnswer ShowErrorReport(const TErrorReport& report, const TReportOptions& options) = 0;
-    // A question with the buttons Yes and No; true for Yes.
-    virtual bool Ask(TQuestionKind kind, const QString& text) = 0;
 };
 
 class TDialogShellUI : public IShellUI {
@@ -40,6 +34,9 @@ public:
     std::function<void(std::exception_ptr error)> OnError;
 
     void ShowMessage(TMessageKind kind, const QString& text) override { FDialogs.ShowMessage(kind, text); }
+    bool Confirm(const QString& text, TQuestionKind kind = TQuestionKind::Confirmation) override {
+        return FDialogs.Confirm(text, kind);
+    }
     void ShowTimedMessage(const QString& caption, const QString& text, int seconds) override {
         FDialogs.ShowTimedMessage(caption, text, seconds);
     }
@@ -52,7 +49,6 @@ public:
         return FDialogs.ShowChangePasswordDialog(access, userName, requireOldPassword, message);
     }
     TReportAnswer ShowErrorReport(const TErrorReport& report, const TReportOptions& options) override;
-    bool Ask(TQuestionKind kind, const QString& text) override;
 
 private:
     TDialogLoginUI FDialogs;

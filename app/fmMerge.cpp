@@ -719,7 +719,7 @@ bool TfrmMerge::eventFilter(QObject* watched, QEvent* event) {
 
 void TfrmMerge::closeEvent(QCloseEvent* event) {
     // A merge in process is never left half done.
-    event->setAccepted(!FInProcess && FShell.Ui().Ask(TQuestionKind::Confirmation, ExitQuestion));
+    event->setAccepted(!FInProcess && FShell.Ui().Confirm(ExitQuestion));
 }
 
 // ---- searching ----
@@ -764,7 +764,7 @@ void TfrmMerge::actRemoveFromSelectionExecute() {
 }
 
 void TfrmMerge::actClearSelectionListExecute() {
-    if (!FShell.Ui().Ask(TQuestionKind::Information, ClearQuestion))
+    if (!FShell.Ui().Confirm(ClearQuestion, TQuestionKind::Information))
         return;
     FCurrentAdapter->MergeData().ClearSelection();
     FCurrentAdapter->UpdateSelectionGridColumnWidth();
@@ -831,7 +831,7 @@ void TfrmMerge::actMergeExecute() {
         return FShell.Ui().ShowMessage(TMessageKind::Information, TooFewText);
     if (!mergeData.GetMainSelected())
         return FShell.Ui().ShowMessage(TMessageKind::Information, NoMainText);
-    if (!FShell.Ui().Ask(TQuestionKind::Confirmation, MergeQuestion))
+    if (!FShell.Ui().Confirm(MergeQuestion))
         return;
     RunInProcess([this] {
         const auto done = qScopeGuard([this] {
@@ -853,10 +853,9 @@ void TfrmMerge::ShowMainRecord() {
 void TfrmMerge::actAutoMergeExecute() {
     if (FInProcess)
         return;
-    if (!FShell.Ui().Ask(TQuestionKind::Warning, FCurrentAdapter->GetAutoMergeWarning()))
+    if (!FShell.Ui().Confirm(FCurrentAdapter->GetAutoMergeWarning(), TQuestionKind::Warning))
         return;
-    const bool startAtFirstRecord =
-        !SearchHasRow() || FShell.Ui().Ask(TQuestionKind::Confirmation, StartQuestion);
+    const bool startAtFirstRecord = !SearchHasRow() || FShell.Ui().Confirm(StartQuestion);
     RunInProcess([this, startAtFirstRecord] {
         const auto done = qScopeGuard([this] {
             FCurrentAdapter->SearchState = TSearchState::ssNothing;

@@ -1,5 +1,7 @@
 #include "data/QvDBCommonUI.h"
 
+#include "data/LoginUI.h"
+#include "data/QvErrors.h"
 #include "data/WaitCursor.h"
 
 #include <QAbstractButton>
@@ -116,6 +118,16 @@ void ShowTimedMessage(const QString& caption, const QString& text, int seconds) 
     if (seconds > 0)
         std::this_thread::sleep_for(std::chrono::seconds(seconds));
     dialog->close();
+}
+
+void RunGuarded(IMessageUI& ui, const std::function<void()>& handler) {
+    try {
+        handler();
+    } catch (const EQvError& error) {
+        ui.ShowMessage(TMessageKind::Error, error.Message());
+    } catch (const std::exception& error) {
+        ui.ShowError(error);
+    }
 }
 
 void InstallSqlWaitCursor() {

@@ -33,6 +33,12 @@ void TTerminalLoginUI::ShowMessage(TMessageKind kind, const QString& text) {
     Print(KindPrefix(kind) + text + u'\n');
 }
 
+bool TTerminalLoginUI::Confirm(const QString& text, TQuestionKind) {
+    Print(text + QStringLiteral(" (y/n) "));
+    const std::optional<QString> answer = ReadInputLine(stdin);
+    return answer && answer->trimmed().startsWith(u'y', Qt::CaseInsensitive);
+}
+
 void TTerminalLoginUI::ShowTimedMessage(const QString& caption, const QString& text, int seconds) {
     Print(caption + QStringLiteral(": ") + text + u'\n');
     std::this_thread::sleep_for(std::chrono::seconds(seconds));

@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   unixodbc unixodbc-dev odbcinst tdsodbc freetds-bin
   libsqlite3-dev sqlite3 libsodium-dev libboost-stacktrace-dev libcurl4-openssl-dev
-  fonts-dejavu-core xvfb xauth time
+  fonts-dejavu-core xvfb xauth time socat
   "$@"
 )
 

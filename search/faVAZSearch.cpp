@@ -1,6 +1,7 @@
 #include "search/faVAZSearch.h"
 
 #include "data/LoginUI.h"
+#include "data/QvDBCommonUI.h"
 #include "data/QvErrors.h"
 #include "data/QvDBCommonUI.h"
 #include "data/QvMSAccess.h"
@@ -346,13 +347,7 @@ void TfraVAZSearch::Save() {
 }
 
 void TfraVAZSearch::RunGuarded(const std::function<void()>& handler) {
-    try {
-        handler();
-    } catch (const EQvError& error) {
-        FContext.Ui.ShowMessage(TMessageKind::Error, error.Message());
-    } catch (const std::exception& error) {
-        FContext.Ui.ShowError(error);
-    }
+    ::RunGuarded(FContext.Ui, handler);
 }
 
 void TfraVAZSearch::keyPressEvent(QKeyEvent* event) {
@@ -420,9 +415,13 @@ void TfraVAZSearch::AddTypedComboItem(QComboBox& comboBox, TDataSet& dataSet,
         comboBox.addItem(text, text);
 }
 
+QString DefaultKeyPrefix(const TSearchContext& context, const QString& kind) {
+    return DefaultKeyPrefix(context.MastCfg.GetPrimaryAgencyInfo(QStringLiteral("ABBREV")),
+                            context.Clock().date(), kind);
+}
+
 QString TfraVAZSearch::DefaultKeyPrefix(const QString& kind) const {
-    return ::DefaultKeyPrefix(FContext.MastCfg.GetPrimaryAgencyInfo(QStringLiteral("ABBREV")),
-                              FContext.Clock().date(), kind);
+    return ::DefaultKeyPrefix(FContext, kind);
 }
 
 TReportNumberEdit* TfraVAZSearch::NewReportNumberEdit(const QString& kind, QWidget* parent) {

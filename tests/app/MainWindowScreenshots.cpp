@@ -91,7 +91,7 @@ int main(int argc, char** argv) {
         if (groupsDone == 2 && msg.startsWith(u"Find/Replace") && !progressSaved)
             progressSaved = Save(window, out.filePath(QStringLiteral("main-window-merging.png")));
     };
-    ui.Answers = {true};
+    ui.Login.ConfirmAnswers = {true};
     Trigger(window, "actAutoMerge");
     return searchSaved && groupSaved && progressSaved ? 0 : 1;
 }

@@ -29,9 +29,8 @@ using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-const QString ExitQuestion = QStringLiteral("Confirmation: Are you sure you want to exit?");
-const QString MergeQuestion =
-    QStringLiteral("Confirmation: Merge the selected records? This action is not reversible!");
+const QString ExitQuestion = QStringLiteral("Are you sure you want to exit?");
+const QString MergeQuestion = QStringLiteral("Merge the selected records? This action is not reversible!");
 
 QStringList Texts(const std::vector<QStringList>& rows, int column) {
     QStringList texts;
@@ -194,7 +193,7 @@ TEST_F(MainWindowTest, EveryKeyReachesItsOneAction) {
     // Alt+M runs the merge, which asks first.
     SelectPlantedPersons();
     Press(Qt::ALT | Qt::Key_M);
-    EXPECT_EQ(FUi.Questions, QStringList{MergeQuestion});
+    EXPECT_EQ(FUi.Login.Questions, QStringList{MergeQuestion});
 
     // F1 opens the help file, which this site lacks.
     Press(QKeyCombination(Qt::Key_F1));
@@ -203,7 +202,7 @@ TEST_F(MainWindowTest, EveryKeyReachesItsOneAction) {
 
     // Esc asks whether to exit; No keeps the window.
     Press(QKeyCombination(Qt::Key_Escape));
-    EXPECT_EQ(FUi.Questions, (QStringList{MergeQuestion, ExitQuestion}));
+    EXPECT_EQ(FUi.Login.Questions, (QStringList{MergeQuestion, ExitQuestion}));
     EXPECT_TRUE(window.isVisible());
 }
 
@@ -305,7 +304,7 @@ TEST_F(MainWindowTest, ASavedSearchBelongsToItsRecordTypeAndRunsAgainWhenOpened)
     ASSERT_EQ(saved.count(), 1);
     // Esc ends the naming, not the program.
     Press(QKeyCombination(Qt::Key_Escape));
-    EXPECT_THAT(FUi.Questions, IsEmpty());
+    EXPECT_THAT(FUi.Login.Questions, IsEmpty());
 
     saved.setFocus();
     Press(Qt::CTRL | Qt::Key_B);
@@ -503,11 +502,11 @@ TEST_F(MainWindowTest, AMergeRewritesLogsAndShowsTheMainRecord) {
         EXPECT_TRUE(Child<QProgressBar>("pbProgress").isVisible());
         EXPECT_TRUE(FWindow->InProcess());
     };
-    FUi.Answers = {true};
+    FUi.Login.ConfirmAnswers = {true};
     Current().MergeSearchView()->setFocus();
     Press(Qt::ALT | Qt::Key_M);
 
-    EXPECT_EQ(FUi.Questions, QStringList{MergeQuestion});
+    EXPECT_EQ(FUi.Login.Questions, QStringList{MergeQuestion});
     EXPECT_TRUE(FUi.Reports.empty());
     EXPECT_THAT(captions, Contains(QStringLiteral("Done")));
     EXPECT_EQ(Left(group), QStringList{group.front()});
@@ -530,7 +529,7 @@ TEST_F(MainWindowTest, AMergeNeedsAMainRecordAndAYes) {
     const QStringList group = SelectPlantedPersons();
     Current().MergeSearchView()->setFocus();
     Press(Qt::ALT | Qt::Key_M);  // answered No
-    EXPECT_EQ(FUi.Questions, QStringList{MergeQuestion});
+    EXPECT_EQ(FUi.Login.Questions, QStringList{MergeQuestion});
     EXPECT_EQ(Left(group), group);
     EXPECT_THAT(LogRows(), IsEmpty());
     EXPECT_EQ(Data().SelectionDataSet().RecordCount(), group.size());
@@ -546,10 +545,11 @@ TEST_F(MainWindowTest, AnAutomaticMergeEmptiesTheSelectionAndMergesEveryGroup) {
     Trigger("actSetMain");
     ASSERT_TRUE(Data().CanMerge());
 
-    FUi.Answers = {true, true};
+    FUi.Login.ConfirmAnswers = {true, true};
     Trigger("actAutoMerge");
-    ASSERT_GE(FUi.Questions.size(), 1);
-    EXPECT_EQ(FUi.Questions.front(), QStringLiteral("Warning: ") + Current().GetAutoMergeWarning());
+    ASSERT_GE(FUi.Login.Questions.size(), 1);
+    EXPECT_EQ(FUi.Login.Questions.front(), Current().GetAutoMergeWarning());
+    EXPECT_EQ(FUi.Login.QuestionKinds.front(), TQuestionKind::Warning);
     EXPECT_TRUE(FUi.Reports.empty()) << FUi.Reports.front().Error.Message.toStdString();
     EXPECT_FALSE(Data().CanMerge());
     EXPECT_EQ(Data().SelectionDataSet().RecordCount(), 0);
@@ -590,12 +590,12 @@ TEST_F(MainWindowTest, StopEndsAnAutomaticMergeAfterTheGroupInProgress) {
         QTest::keyClick(&window, Qt::Key_Escape);
         window.close();
     };
-    FUi.Answers = {true};
+    FUi.Login.ConfirmAnswers = {true};
     Trigger("actAutoMerge");
 
     EXPECT_TRUE(stopped);
-    EXPECT_EQ(FUi.Questions.size(), 1)
-        << "no exit question during the merge: " << FUi.Questions.join(u'|').toStdString();
+    EXPECT_EQ(FUi.Login.Questions.size(), 1)
+        << "no exit question during the merge: " << FUi.Login.Questions.join(u'|').toStdString();
     EXPECT_TRUE(window.isVisible());
     const auto log = LogRows();
     ASSERT_FALSE(log.empty());

@@ -1,12 +1,10 @@
 #pragma once
-// The shell's dialogs answered from a script: the login side as TScriptedLoginUI does, every
-// error report with the same answer, and questions in turn (No once the answers run out);
-// what was shown and asked is recorded.
+// The shell's dialogs answered from a script: the login side as TScriptedLoginUI does, and
+// every error report with the same answer; what was shown is recorded.
 
 #include "app/ShellUI.h"
 #include "tests/data/ScriptedLoginUI.h"
 
-#include <deque>
 #include <functional>
 #include <vector>
 
@@ -19,11 +17,11 @@ public:
     std::vector<TReportOptions> ReportOptions;
     // Runs while a report is shown, to look at the program then.
     std::function<void()> WhileReportShown;
-    // The answers to questions, in turn.
-    std::deque<bool> Answers;
-    QStringList Questions;  // "Information: text", "Warning: ...", "Confirmation: ..."
 
     void ShowMessage(TMessageKind kind, const QString& text) override { Login.ShowMessage(kind, text); }
+    bool Confirm(const QString& text, TQuestionKind kind = TQuestionKind::Confirmation) override {
+        return Login.Confirm(text, kind);
+    }
     void ShowTimedMessage(const QString& caption, const QString& text, int seconds) override {
         Login.ShowTimedMessage(caption, text, seconds);
     }
@@ -41,14 +39,5 @@ public:
         if (WhileReportShown)
             WhileReportShown();
         return ReportAnswer;
-    }
-    bool Ask(TQuestionKind kind, const QString& text) override {
-        static const char* const kinds[] = {"Information", "Warning", "Confirmation"};
-        Questions.append(QLatin1String(kinds[static_cast<int>(kind)]) + QStringLiteral(": ") + text);
-        if (Answers.empty())
-            return false;
-        const bool answer = Answers.front();
-        Answers.pop_front();
-        return answer;
     }
 };
