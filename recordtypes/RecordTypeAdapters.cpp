@@ -1,0 +1,5 @@
+#include "recordtypes/RecordTypeAdapters.h"
+
+void RegisterMergeUIClasses(TMergeUIRegistry& registry) {
+    (void)registry;
+}
