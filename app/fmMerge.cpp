@@ -14,6 +14,7 @@
 #include "data/dmSharedINI.h"
 #include "merge/uMergeSettings.h"
 #include "recordtypes/MergeGridView.h"
+#include "recordtypes/OutsideLibrary.h"
 #include "search/faSavedSearches.h"
 
 #include <QAbstractEventDispatcher>
@@ -121,13 +122,17 @@ TfrmMerge::TfrmMerge(TShell& shell, TDataModules& modules, const TMergeUIRegistr
     resize(WindowSize);
     CenterOnScreen(this);
     connect(qApp, &QApplication::focusChanged, this, [this] { UpdateFindShortcut(); });
+    // The records system's viewers open as windows of this one, and close with it.
+    SetOwnerWindowProvider([this] { return static_cast<TOwnerWindowHandle>(winId()); });
     // The enabling rules are looked at whenever the event loop has nothing left to do.
     connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
             &TfrmMerge::UpdateActions);
     UpdateActions();
 }
 
-TfrmMerge::~TfrmMerge() = default;
+TfrmMerge::~TfrmMerge() {
+    SetOwnerWindowProvider({});
+}
 
 // ---- construction ----
 

@@ -483,6 +483,7 @@ TEST_F(MainWindowTest, ViewRecordOpensTheRowsRecordThroughTheOutsideLibrary) {
     }
     ASSERT_NE(viewer, nullptr);
     EXPECT_EQ(viewer->windowTitle(), QStringLiteral("Person %1 (read only)").arg(number));
+    EXPECT_EQ(viewer->parentWidget(), FWindow.get()) << "the viewer belongs to the main window";
     EXPECT_EQ(Data().SearchDataSet().FieldByName("ECSOID").AsString(), number);
     EXPECT_TRUE(FUi.Reports.empty());
     viewer->close();
