@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -145,6 +146,12 @@ TEST_F(MainWindowTest, TheApplicationShortcutsSwitchTheRecordType) {
         EXPECT_EQ(window.CurrentAdapter(), window.Adapter(QLatin1String(step.Caption))) << step.Caption;
         EXPECT_EQ(Child<QLabel>("pnlTitle").text(), u' ' + QLatin1String(step.Caption));
         EXPECT_EQ(Child<QStackedWidget>("pnlSearch").currentWidget(), &Current().SearchFrame());
+        // Search, Save Search and Clear of the menu are the frame's own, right after Find.
+        const QList<QAction*> options = Child<QMenu>("miOptions").actions();
+        const TfraVAZSearch& frame = Current().SearchFrame();
+        EXPECT_EQ(options.mid(0, 4), (QList<QAction*>{&Action("actFind"), frame.actApply(), frame.actSave(),
+                                                      frame.actClearAll()}));
+        EXPECT_TRUE(options[4]->isSeparator());
     }
 }
 
