@@ -81,6 +81,7 @@ void MainWindowFixture::GoTo(QTableView& view, const QString& keyField, const QS
 void MainWindowFixture::Select(const QStringList& numbers) const {
     QTableView& search = *Current().MergeSearchView();
     search.setFocus();
+    Idle();
     for (const QString& number : numbers) {
         GoTo(search, Data().DatabaseFieldName(), number);
         Press(QKeyCombination(Qt::Key_Return));

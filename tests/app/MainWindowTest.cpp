@@ -532,6 +532,24 @@ TEST_F(MainWindowTest, AMergeRewritesLogsAndShowsTheMainRecord) {
     EXPECT_TRUE(Child<QTreeWidget>("tvMerge").isEnabled());
 }
 
+TEST_F(MainWindowTest, AMainRecordThatTheSearchLacksIsSearchedForAfterTheMerge) {
+    Open();
+    const QStringList group = PlantedGroups(QStringLiteral("MNI")).front();
+    // The records come from two searches; the last one shows only the duplicate.
+    for (const QString& number : group.mid(0, 2)) {
+        Current().FindRecordByIdentifier(number);
+        Select({number});
+    }
+    QTableView& selection = *Current().MergeSelectionView();
+    selection.setFocus();
+    GoTo(selection, QStringLiteral("ECSOID"), group.front());
+    Press(QKeyCombination(Qt::Key_Return));
+    FUi.Login.ConfirmAnswers = {true};
+    Press(Qt::ALT | Qt::Key_M);
+    ASSERT_EQ(Left(group.mid(0, 2)), QStringList{group.front()});
+    EXPECT_EQ(Data().SearchDataSet().FieldByName("ECSOID").AsString(), group.front());
+}
+
 TEST_F(MainWindowTest, AMergeNeedsAMainRecordAndAYes) {
     Open();
     const QStringList group = SelectPlantedPersons();
