@@ -396,3 +396,11 @@ QVariant QueryValue(TQvSQLDatabase& connection, const QString& sql, const QVaria
         return {};
     return query->Fields(0).Value();
 }
+
+QStringList QueryColumn(TQvSQLDatabase& connection, const QString& sql, const QVariantList& values) {
+    QStringList column;
+    const auto query = OpenQuery(connection, sql, values);
+    for (query->First(); !query->Eof(); query->Next())
+        column.append(query->Fields(0).AsString());
+    return column;
+}

@@ -171,3 +171,6 @@ std::unique_ptr<TQvMSQuery> OpenQuery(TQvSQLDatabase& connection, const QString&
 // The value of the first column of the first row of a query (null when there is none),
 // with values bound to the query's parameters by position.
 QVariant QueryValue(TQvSQLDatabase& connection, const QString& sql, const QVariantList& values = {});
+
+// The first column of every row of a query, as texts.
+QStringList QueryColumn(TQvSQLDatabase& connection, const QString& sql, const QVariantList& values = {});

@@ -1,8 +1,15 @@
-// Pictures of the date range control and of the test search frame, for a look at them under
-// a real display server: search_screenshots FOLDER (run with xvfb-run).
+// Pictures of the date range control, the test search frame and the search frames of the four
+// record types (on SITE, else on a small generated site), for a look at them under a real
+// display server: search_screenshots FOLDER [SITE] (run with xvfb-run).
 
+#include "data/dmAccess.h"
 #include "data/dmMastCfg.h"
 #include "merge/MergeData.h"
+#include "search/LookupChoicesDataModule.h"
+#include "search/VehicleSearchFrame.h"
+#include "search/VesselSearchFrame.h"
+#include "search/faMBISearch.h"
+#include "search/faMniSearch.h"
 #include "search/NullableEditors.h"
 #include "search/faRelativeDateRangeFilterControl.h"
 #include "tests/data/ScriptedLoginUI.h"
@@ -16,6 +23,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QTabWidget>
+#include <QTabBar>
 #include <QTest>
 
 #include <iostream>
@@ -27,12 +35,50 @@ void Save(QWidget& widget, const QString& folder, const QString& name) {
     widget.grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
 }
 
+// The size of the main window's search area.
+const QSize FrameSize(780, 150);
+
+// Every page of the frame at the size of the search area, or at the least size it can take.
+void SavePages(TfraVAZSearch& frame, TQvCustomMSQuery& dataSet, const QString& folder, const QString& name) {
+    frame.InitializeDataset(&dataSet);
+    frame.resize(FrameSize.expandedTo(frame.minimumSizeHint()));
+    frame.show();
+    for (int page = 0; page < frame.pcSearch()->count() - 1; ++page) {
+        frame.pcSearch()->setCurrentIndex(page);
+        Save(frame, folder, QStringLiteral("%1-%2").arg(name).arg(page + 1));
+    }
+    frame.hide();
+}
+
+void SaveRecordFrames(const TSiteEnvironment& environment, const QString& folder) {
+    TScriptedLoginUI ui;
+    TdtmAccess access(ui, environment);
+    access.SetUserName(QStringLiteral("ADMIN"), true);
+    TdtmMastCfg mastCfg(ui, &access, environment);
+    TLookupChoicesData lookups(mastCfg.QvConfigInfo());
+    const TSearchContext context{ui, mastCfg, &access};
+    TSearchConnection persons(environment, QStringLiteral("MNI"));
+    TSearchConnection businesses(environment, QStringLiteral("MBI"));
+    TSearchConnection vehicles(environment, QStringLiteral("VAZ"));
+    TfraMniSearch mni(context, lookups);
+    SavePages(mni, *persons.SearchQuery(), folder, QStringLiteral("mni"));
+    TfraMBISearch mbi(context);
+    SavePages(mbi, *businesses.SearchQuery(QStringLiteral("SELECT ECSOBID, Business FROM MBI")), folder,
+              QStringLiteral("mbi"));
+    TfraVehicleSearch vehicle(context, lookups);
+    SavePages(vehicle, *vehicles.SearchQuery(QStringLiteral("SELECT MVINo FROM MasterIndexes.Vehicle")), folder,
+              QStringLiteral("vehicle"));
+    TfraVesselSearch vessel(context, lookups);
+    SavePages(vessel, *vehicles.SearchQuery(QStringLiteral("SELECT MHINo FROM MasterIndexes.Vessel")), folder,
+              QStringLiteral("vessel"));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
     if (argc < 2) {
-        std::cerr << "usage: search_screenshots FOLDER\n";
+        std::cerr << "usage: search_screenshots FOLDER [SITE]\n";
         return 2;
     }
     const QString folder = QString::fromLocal8Bit(argv[1]);
@@ -85,6 +131,7 @@ int main(int argc, char** argv) {
     frame.ckLawEnforcement->setChecked(true);
     frame.actApplyExecute();
     Save(frame, folder, QStringLiteral("frame-advanced"));
+    SaveRecordFrames(argc > 2 ? SiteEnvironment(QString::fromLocal8Bit(argv[2])) : site.Environment(), folder);
     std::cout << ui.Messages.join(QStringLiteral("\n")).toStdString() << std::endl;
     return 0;
 }

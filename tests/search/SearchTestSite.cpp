@@ -14,9 +14,5 @@ std::unique_ptr<TQvMSQuery> TSearchConnection::SearchQuery(const QString& statem
 }
 
 QStringList TSearchConnection::Column(const QString& sql, const QVariantList& values) {
-    QStringList column;
-    const auto query = OpenQuery(FDatabase, sql, values);
-    for (query->First(); !query->Eof(); query->Next())
-        column.append(query->Fields(0).AsString());
-    return column;
+    return QueryColumn(FDatabase, sql, values);
 }
