@@ -21,8 +21,9 @@ const QString PersonColumns = QStringLiteral(
 const QString UnionPartSql = QStringLiteral("SELECT \r\n%1\r\n\r\nFROM %2\r\n \r\nWHERE\r\n%3");
 const QString AllPersonsSql = QStringLiteral("SELECT \r\n%1\r\n\r\nFROM MNI");
 const QString UnionSeparator = QStringLiteral("\r\n UNION \r\n");
-const QString UnionSearchSql = QStringLiteral(
-    "SELECT TOP %1 * FROM (%2) TEMP_TABLE ORDER BY LNAME, FNAME, MNAME, TITLE, DOB, UNIQUEKEY");
+// %1 "TOP limit " or nothing.
+const QString UnionSearchSql =
+    QStringLiteral("SELECT %1* FROM (%2) TEMP_TABLE ORDER BY LNAME, FNAME, MNAME, TITLE, DOB, UNIQUEKEY");
 const QString AliasJoin = QStringLiteral("MNI_AKA.ECSOID = MNI.ECSOID");
 const QString NicknameJoin = QStringLiteral("MNI_SNAM.ECSOID = MNI.ECSOID");
 
@@ -83,7 +84,7 @@ QString MniUnionSearchSql(const TMniNameSearch& search, int limit) {
             PersonColumns, QStringLiteral("MNI, MNI_SNAM"),
             PartCondition(NicknameJoin, {QStringLiteral("MNI_SNAM.STREETNAME")}, {nickname}, search.UseSoundex)));
     const QString persons = parts.isEmpty() ? AllPersonsSql.arg(PersonColumns) : parts.join(UnionSeparator);
-    return UnionSearchSql.arg(limit).arg(persons);
+    return UnionSearchSql.arg(limit > 0 ? QStringLiteral("TOP %1 ").arg(limit) : QString(), persons);
 }
 
 TMniSearchData::TMniSearchData(TQvSQLDatabase& configuration) : FConfiguration(configuration) {

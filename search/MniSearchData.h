@@ -11,7 +11,7 @@ class TQvSQLDatabase;
 
 // The names of the fast search, each trimmed; empty ones add no condition.
 struct TMniNameSearch {
-    QString LastName, FirstName, MiddleName, Nickname;
+    QString LastName{}, FirstName{}, MiddleName{}, Nickname{};
     bool UseSoundex = false;
 };
 
@@ -24,15 +24,16 @@ QString MniUnionSearchSql(const TMniNameSearch& names, int limit);
 // The parameters of a person search that a program runs (a scanned licence, a record opened
 // by its number).
 struct TQvMNI_Search {
-    QString LastName, FirstName, MiddleName, NickName;
+    QString LastName{}, FirstName{}, MiddleName{}, NickName{};
     bool UseSoundex = false;
     bool IncludeAKAs = true;
-    QString IdNo, IdState, SSN, OCA, MNINo;
+    QString IdNo{}, IdState{}, SSN{}, OCA{}, MNINo{};
     // Bounds of the date of birth; a null one leaves that side open.
-    QDateTime DOBFrom, DOBTo;
-    QString Race, Sex;
-    QString StreetNo, StreetDir, Street, AptLot, City, State, Zip, Phone;
-    QString VehicleState, VehicleTagNo, VIN, VehicleMake, VehicleModel, VehicleBodyStyle, VehicleColor;
+    QDateTime DOBFrom{}, DOBTo{};
+    QString Race{}, Sex{};
+    QString StreetNo{}, StreetDir{}, Street{}, AptLot{}, City{}, State{}, Zip{}, Phone{};
+    QString VehicleState{}, VehicleTagNo{}, VIN{}, VehicleMake{}, VehicleModel{}, VehicleBodyStyle{},
+        VehicleColor{};
 
     void Clear() { *this = TQvMNI_Search(); }
 };

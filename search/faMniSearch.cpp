@@ -616,12 +616,14 @@ bool TfraMniSearch::Search(const TQvMNI_Search& search) {
     if (search.IncludeAKAs)
         NicknameFilter->SetFieldString(search.NickName.toUpper());
     if (search.DOBFrom.isValid() || search.DOBTo.isValid()) {
+        // A side without a date stays open.
+        using enum TDateUnitBoundary;
         DOBFilter->SetCurrentPresetID(QStringLiteral("Range"));
         DOBFilter->SetRelativeDateRange(TRelativeDateRange(
-            search.DOBFrom.isValid() ? TRelativeDate(search.DOBFrom, 0, TDateDeltaUnit::duDay, TDateUnitBoundary::ubStart)
+            search.DOBFrom.isValid() ? TRelativeDate(search.DOBFrom, 0, TDateDeltaUnit::duDay, ubStart)
                                      : TRelativeDate(),
-            search.DOBTo.isValid() ? TRelativeDate(search.DOBTo, 0, TDateDeltaUnit::duDay, TDateUnitBoundary::ubEnd)
-                                   : TRelativeDate(NoDateBase(), 0, TDateDeltaUnit::duDay, TDateUnitBoundary::ubEnd)));
+            search.DOBTo.isValid() ? TRelativeDate(search.DOBTo, 0, TDateDeltaUnit::duDay, ubEnd)
+                                   : TRelativeDate(OpenEndBase(), 0, TDateDeltaUnit::duDay, ubNoTimeAdjustment)));
     }
     ApplyAdvancedMode(true);
     ExecuteSearchOnFilterValues();

@@ -189,8 +189,7 @@ void TfraVAZSearch::actApplyExecute() {
 }
 
 void TfraVAZSearch::ExecuteSearch() {
-    if (FReadControlsOnSearch)
-        FFilterList.UpdateAllFromControls();
+    ReadControls();
     if (FAdvancedSearchEnabled) {
         ActivatePage(FpcSearch->indexOf(FtsAdvancedSearch));
         UpdateSummary();
@@ -335,7 +334,14 @@ void TfraVAZSearch::FocusFirstSearchField() {
     }
 }
 
+void TfraVAZSearch::ReadControls() {
+    if (FReadControlsOnSearch)
+        FFilterList.UpdateAllFromControls();
+}
+
 void TfraVAZSearch::CheckBoxClick() {
+    if (!FReadControlsOnSearch)
+        return;
     FFilterList.UpdateAllFromControls();
     FFilterList.UpdateAllControls();
 }

@@ -140,9 +140,10 @@ protected:
     // Lets pending paint and timer events run, but no input.
     static void ProcessPendingEvents();
 
-    // Handlers for the subclass's controls.
-    void EditExit() { FFilterList.UpdateAllFromControls(); }
-    void LookupComboCloseup() { FFilterList.UpdateAllFromControls(); }
+    // Handlers for the subclass's controls. While a program's search runs they do nothing: a
+    // control that loses the focus then must not change what the program asked for.
+    void EditExit() { ReadControls(); }
+    void LookupComboCloseup() { ReadControls(); }
     void CheckBoxClick();
     void DatePickerCloseUp() { CheckBoxClick(); }
 
@@ -189,6 +190,8 @@ protected:
 private:
     void BuildControls();
     void TabChanged();
+    // Copies the controls' values into the filters, unless a program's search runs.
+    void ReadControls();
     void HandleFullTextError(const EDatabaseError& error);
     // Runs a handler of a button or key; a failure is shown, not passed to Qt.
     void RunGuarded(const std::function<void()>& handler);
