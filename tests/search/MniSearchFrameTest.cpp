@@ -3,6 +3,7 @@
 // the search string, the intel flags, the special-tracking right and the searches a program runs.
 
 #include "data/dmAccess.h"
+#include "data/SqlText.h"
 #include "data/dmMastCfg.h"
 #include "search/LookupChoicesDataModule.h"
 #include "search/NullableEditors.h"
@@ -12,7 +13,9 @@
 #include "tests/data/ScriptedLoginUI.h"
 #include "tests/search/SearchTestSite.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -37,13 +40,34 @@ const TTestSite& Site() {
     return *copy;
 }
 
+// Last names of persons added to a copy of the site: what typed text must find as text.
+const QStringList AwkwardNames = {QStringLiteral("O'BRIEN"), QStringLiteral("ZZ[A"),  QStringLiteral("ZZ_A"),
+                                  QStringLiteral("ZZAA"),    QStringLiteral("ЖУКОВ"), QStringLiteral("MÜLLER")};
+
+const TTestSite& SiteWithAwkwardNames() {
+    static const std::unique_ptr<TTestSite> site = [] {
+        auto copy = TTestSite::Shared().Copy();
+        for (qsizetype i = 0; i < AwkwardNames.size(); ++i) {
+            const QString number = QStringLiteral("'ZZ%1'").arg(i);
+            copy->Run(QStringLiteral("MNI"),
+                      QStringLiteral("INSERT INTO MNI (ECSOID, MNINO, LNAME, UNIQUEKEY) VALUES (%1, %1, %2, %1)")
+                          .arg(number, QuotedUnicodeStr(AwkwardNames[i])));
+        }
+        return copy;
+    }();
+    return *site;
+}
+
 class MniSearchFrameTest : public ::testing::Test {
 protected:
+    virtual const TTestSite& FrameSite() const { return Site(); }
     void SetUp() override {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        FAccess = std::make_unique<TdtmAccess>(FUi, Site().Environment());
+        FConnection = std::make_unique<TSearchConnection>(FrameSite().Environment(), QStringLiteral("MNI"));
+        FSearch = FConnection->SearchQuery();
+        FAccess = std::make_unique<TdtmAccess>(FUi, FrameSite().Environment());
         FAccess->SetUserName(QStringLiteral("ADMIN"), true);
-        FMastCfg = std::make_unique<TdtmMastCfg>(FUi, FAccess.get(), Site().Environment());
+        FMastCfg = std::make_unique<TdtmMastCfg>(FUi, FAccess.get(), FrameSite().Environment());
         FLookups = std::make_unique<TLookupChoicesData>(FMastCfg->QvConfigInfo());
         FFrame = NewFrame(FAccess.get());
         FFrame->resize(900, 170);
@@ -67,9 +91,13 @@ protected:
         return widget;
     }
     QLineEdit* Edit(const char* name) const { return Control<QLineEdit>(name); }
+    // Types the text as keys that carry their characters, letters outside ASCII too.
     void Type(QWidget* widget, const QString& text) {
         widget->setFocus();
-        QTest::keyClicks(widget, text);
+        for (const QChar character : text) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(character));
+            QApplication::sendEvent(widget, &press);
+        }
     }
     void Choose(QComboBox* lookup, const QString& value) {
         lookup->setCurrentIndex(lookup->findData(value));
@@ -78,22 +106,23 @@ protected:
     }
     void ChoosePage(int page) { FFrame->pcSearch()->setCurrentIndex(page); }
     QString Condition() const { return FSearch->SQL().value(2); }
-    QString Value(const QString& sql) { return FConnection.Column(sql).value(0); }
+    QString Value(const QString& sql) { return FConnection->Column(sql).value(0); }
     // The persons that a condition written by hand finds.
     QStringList Persons(const QString& condition, const QVariantList& values = {}) {
-        return FConnection.Column(QStringLiteral("SELECT ECSOID FROM MNI WHERE ") + condition, values);
+        return FConnection->Column(QStringLiteral("SELECT ECSOID FROM MNI WHERE ") + condition, values);
     }
-    QStringList Found() const {
+    // A column of the rows found, sorted.
+    QStringList Found(const QString& field = QStringLiteral("ECSOID")) const {
         QStringList found;
         for (FSearch->First(); !FSearch->Eof(); FSearch->Next())
-            found.append(FSearch->FieldByName(QStringLiteral("ECSOID")).AsString());
+            found.append(FSearch->FieldByName(field).AsString());
         found.sort();
         return found;
     }
 
     TScriptedLoginUI FUi;
-    TSearchConnection FConnection{Site().Environment(), QStringLiteral("MNI")};
-    std::unique_ptr<TQvMSQuery> FSearch = FConnection.SearchQuery();
+    std::unique_ptr<TSearchConnection> FConnection;
+    std::unique_ptr<TQvMSQuery> FSearch;
     std::unique_ptr<TdtmAccess> FAccess;
     std::unique_ptr<TdtmMastCfg> FMastCfg;
     std::unique_ptr<TLookupChoicesData> FLookups;
@@ -395,6 +424,55 @@ TEST_F(MniSearchFrameTest, ProgramSearchesUseTheirValuesAndNoFlags) {
     EXPECT_EQ(FFrame->pcSearch()->currentIndex(), TfraMniSearch::IdNumbersPage);
     EXPECT_FALSE(FFrame->AdvancedSearchEnabled());
     EXPECT_FALSE(FFrame->SearchForMniNumber(QStringLiteral("NOSUCHNUMBER")));
+}
+
+}  // namespace
+
+namespace {
+
+class MniSearchTextTest : public MniSearchFrameTest {
+protected:
+    const TTestSite& FrameSite() const override { return SiteWithAwkwardNames(); }
+};
+
+TEST_F(MniSearchTextTest, TypedTextFindsWhatItSaysAndNeverChangesTheStatement) {
+    const QString persons = Value(QStringLiteral("SELECT COUNT(*) FROM MNI"));
+    const struct {
+        const char* Typed;
+        QStringList Found;
+    } cases[] = {
+        {"o'brien", {QStringLiteral("O'BRIEN")}},
+        {"zz[", {QStringLiteral("ZZ[A")}},
+        {"zz_a", {QStringLiteral("ZZ[A"), QStringLiteral("ZZAA"), QStringLiteral("ZZ_A")}},
+        {"zz%a", {QStringLiteral("ZZ[A"), QStringLiteral("ZZAA"), QStringLiteral("ZZ_A")}},
+        {"жуков", {QStringLiteral("ЖУКОВ")}},
+        {"müller", {QStringLiteral("MÜLLER")}},
+        {"x'; drop table mni; --", {}},
+        {"zz/*", {}},
+        {"zz--", {}},
+    };
+    for (const bool advanced : {false, true}) {
+        if (advanced)
+            Control<QCheckBox>("ckAdvancedSearchEnabled")->click();
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.Typed) + (advanced ? " (filters)" : " (union)"));
+            ChoosePage(TfraMniSearch::NamePage);
+            Edit("edtLName")->clear();
+            Type(Edit("edtLName"), QString::fromUtf8(c.Typed));
+            FFrame->actApplyExecute();
+            QStringList expected = c.Found;
+            expected.sort();
+            EXPECT_EQ(Found(QStringLiteral("LNAME")), expected);
+        }
+    }
+    EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM MNI")), persons) << "nothing was changed";
+    EXPECT_TRUE(FUi.Messages.isEmpty()) << FUi.Messages.join(u'\n').toStdString();
+
+    // Text for SQL Server keeps letters outside ASCII as national text.
+    Edit("edtLName")->clear();
+    Type(Edit("edtLName"), QStringLiteral("жуков"));
+    FFrame->actApplyExecute();
+    EXPECT_TRUE(Condition().startsWith(QStringLiteral("((LName LIKE N'ЖУКОВ%')")));
 }
 
 }  // namespace

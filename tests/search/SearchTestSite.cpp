@@ -16,3 +16,11 @@ std::unique_ptr<TQvMSQuery> TSearchConnection::SearchQuery(const QString& statem
 QStringList TSearchConnection::Column(const QString& sql, const QVariantList& values) {
     return QueryColumn(FDatabase, sql, values);
 }
+
+QStringList TSearchConnection::Row(const QString& sql) {
+    QStringList row;
+    const auto query = OpenQuery(FDatabase, sql);
+    for (int field = 0; !query->IsEmpty() && field < query->FieldCount(); ++field)
+        row.append(query->Fields(field).AsString());
+    return row;
+}
