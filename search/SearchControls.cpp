@@ -22,6 +22,7 @@ constexpr int ControlFrameWidth = 12;
 constexpr int ArrowWidth = 20;
 // What a lookup shows of its choice without being widened, and a list of choices at most.
 constexpr int LookupCharacters = 9;
+constexpr int LongestLookupCharacters = 16;
 constexpr int ChoiceCharacters = 12;
 
 // Calls the handlers of a widget's focus changes.
@@ -87,7 +88,8 @@ QLabel* AddSearchField(QGridLayout& grid, int row, int column, const QString& ca
     label->setBuddy(field);
     // A caption beside a tall control stays at its top.
     grid.addWidget(label, row, 2 * column, rowSpan > 1 ? Qt::AlignTop : Qt::Alignment());
-    grid.addWidget(field, row, 2 * column + 1, rowSpan, columnSpan);
+    // A control of one row keeps its height when a tall control beside it widens the row.
+    grid.addWidget(field, row, 2 * column + 1, rowSpan, columnSpan, rowSpan > 1 ? Qt::Alignment() : Qt::AlignVCenter);
     return label;
 }
 
@@ -118,8 +120,10 @@ void OnFocusChange(QWidget* widget, std::function<void()> entered, std::function
 
 TLookupComboBox::TLookupComboBox(const QString& name, QWidget* parent) : QComboBox(parent) {
     setObjectName(name);
-    setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    // As wide as its longest choice, within bounds.
+    setSizeAdjustPolicy(QComboBox::AdjustToContents);
     setMinimumContentsLength(LookupCharacters);
+    setMaximumWidth(fontMetrics().horizontalAdvance(QString(LongestLookupCharacters, u'X')) + ArrowWidth);
 }
 
 void TLookupComboBox::showPopup() {

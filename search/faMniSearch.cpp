@@ -186,7 +186,10 @@ QWidget* TfraMniSearch::CreateDemographicsPage() {
     AddSearchField(*grid, 0, 0, QStringLiteral("Date of Birth"), fraDOB);
     AddSearchField(*grid, 1, 0, QStringLiteral("Sex"), cbSex);
     AddSearchField(*grid, 2, 0, QStringLiteral("Race"), cbRace);
-    AddSearchField(*grid, 0, 1, QStringLiteral("Intel Flags"), lbIntelFlags, 4);
+    AddSearchField(*grid, 0, 1, QStringLiteral("Intel Flags"), lbIntelFlags, 3);
+    // As tall as the three rows beside it.
+    lbIntelFlags->setMaximumHeight(fraDOB->sizeHint().height() + 2 * cbSex->sizeHint().height() +
+                                   2 * grid->verticalSpacing());
     grid->addWidget(btnIntelFlags, 0, 4, Qt::AlignTop);
     FinishPageGrid(*grid);
     connect(fraDOB, &TfraRelativeDateRangeFilterControl::RangeChanged, this, [this] { EditExit(); });
