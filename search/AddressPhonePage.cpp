@@ -43,13 +43,14 @@ std::vector<std::unique_ptr<TStringFilter>> TAddressPhonePage::NewAddressFilters
         return TfraVAZSearch::NewTextFilter(field, title, groupIndex, BindEdit(edit));
     };
     std::vector<std::unique_ptr<TStringFilter>> filters;
-    filters.push_back(text(QStringLiteral("LTRIM(RTRIM(HOUSENU))"), QStringLiteral("Street Number"), edtStreetNo));
+    filters.push_back(
+        text(QStringLiteral("LTRIM(RTRIM(HOUSENU))"), QStringLiteral("Street Number"), edtStreetNo));
     filters.push_back(text(QStringLiteral("QUAD"), QStringLiteral("Street Direction"), edtStreetDir));
     filters.push_back(text(QStringLiteral("STREET"), QStringLiteral("Street Name"), edtStreet));
     filters.push_back(text(QStringLiteral("HOUSESU"), QStringLiteral("Apt/Lot"), edtAptLot));
     filters.push_back(text(QStringLiteral("CITY"), QStringLiteral("City"), edtCity));
-    filters.push_back(
-        TfraVAZSearch::NewTextLookupFilter(QStringLiteral("STATE"), QStringLiteral("State"), groupIndex, BindComboBox(cbState)));
+    filters.push_back(TfraVAZSearch::NewTextLookupFilter(QStringLiteral("STATE"), QStringLiteral("State"),
+                                                         groupIndex, BindComboBox(cbState)));
     filters.push_back(text(QStringLiteral("ZIP"), QStringLiteral("Zip Code"), edtZip));
     return filters;
 }

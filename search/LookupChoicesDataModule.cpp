@@ -60,7 +60,8 @@ TLookupChoicesData::TLookupChoicesData(TQvCustomConfigInfo& configInfo) {
     FVAZ.SetProgramName(QStringLiteral("VAZ"));
     Prepare(FVehicleTypeChoices, FVAZ, "VehicleTypeChoices", Choices("VehicleType", DisplayValue, WithKey));
     Prepare(FVehicleBodyStyleChoices, FVAZ, "VehicleBodyStyleChoices", Choices("VehicleStyle", EntryValue));
-    Prepare(FVehicleModelChoices, FVAZ, "VehicleModelChoices", ModelsSql.arg(QStringLiteral("'VehicleMake'")));
+    Prepare(FVehicleModelChoices, FVAZ, "VehicleModelChoices",
+            ModelsSql.arg(QStringLiteral("'VehicleMake'")));
     Prepare(FVehicleColorChoices, FVAZ, "VehicleColorChoices",
             Choices("VehicleColor", DisplayValue, {}, NoLock));
     Prepare(FVehicleMakeChoices, FVAZ, "VehicleMakeChoices", Choices("VehicleMake", EntryValue, WithKey));

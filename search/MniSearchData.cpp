@@ -29,7 +29,8 @@ const QString NicknameJoin = QStringLiteral("MNI_SNAM.ECSOID = MNI.ECSOID");
 
 const QString IdTypesSql = QStringLiteral("SELECT * FROM MNI.dbo.CFG_MNI_ID_TYPE WHERE Enabled = '1'");
 const QString TrackingChoicesSql = QStringLiteral(
-    "SELECT Description, UniqueKey, Include FROM Cfg..CfgSpecialTrackingChoices (nolock) WHERE Category = %1");
+    "SELECT Description, UniqueKey, Include FROM Cfg..CfgSpecialTrackingChoices (nolock) WHERE Category = "
+    "%1");
 const QString ByDescription = QStringLiteral("\nORDER BY Description");
 const QString NoMonitoringStatus = QStringLiteral("\nUNION ALL SELECT '<none>', NULL, 1");
 // Category numbers of the special-tracking choices.
@@ -66,23 +67,25 @@ QString MniUnionSearchSql(const TMniNameSearch& search, int limit) {
     const QStringList names = {search.LastName.trimmed(), search.FirstName.trimmed(),
                                search.MiddleName.trimmed()};
     const QString nickname = search.Nickname.trimmed();
-    const bool anyName = std::any_of(names.begin(), names.end(), [](const QString& name) { return !name.isEmpty(); });
+    const bool anyName =
+        std::any_of(names.begin(), names.end(), [](const QString& name) { return !name.isEmpty(); });
     QStringList parts;
-    const QString person = PartCondition({}, {QStringLiteral("LNAME"), QStringLiteral("FNAME"), QStringLiteral("MNAME")},
-                                         names, search.UseSoundex);
+    const QString person =
+        PartCondition({}, {QStringLiteral("LNAME"), QStringLiteral("FNAME"), QStringLiteral("MNAME")}, names,
+                      search.UseSoundex);
     if (!person.isEmpty())
         parts.append(UnionPartSql.arg(PersonColumns, QStringLiteral("MNI"), person));
     if (anyName)
-        parts.append(UnionPartSql.arg(
-            PersonColumns, QStringLiteral("MNI, MNI_AKA"),
-            PartCondition(AliasJoin,
-                          {QStringLiteral("MNI_AKA.LNAME"), QStringLiteral("MNI_AKA.FNAME"),
-                           QStringLiteral("MNI_AKA.MNAME")},
-                          names, search.UseSoundex)));
+        parts.append(
+            UnionPartSql.arg(PersonColumns, QStringLiteral("MNI, MNI_AKA"),
+                             PartCondition(AliasJoin,
+                                           {QStringLiteral("MNI_AKA.LNAME"), QStringLiteral("MNI_AKA.FNAME"),
+                                            QStringLiteral("MNI_AKA.MNAME")},
+                                           names, search.UseSoundex)));
     if (!nickname.isEmpty())
-        parts.append(UnionPartSql.arg(
-            PersonColumns, QStringLiteral("MNI, MNI_SNAM"),
-            PartCondition(NicknameJoin, {QStringLiteral("MNI_SNAM.STREETNAME")}, {nickname}, search.UseSoundex)));
+        parts.append(UnionPartSql.arg(PersonColumns, QStringLiteral("MNI, MNI_SNAM"),
+                                      PartCondition(NicknameJoin, {QStringLiteral("MNI_SNAM.STREETNAME")},
+                                                    {nickname}, search.UseSoundex)));
     const QString persons = parts.isEmpty() ? AllPersonsSql.arg(PersonColumns) : parts.join(UnionSeparator);
     return UnionSearchSql.arg(limit > 0 ? QStringLiteral("TOP %1 ").arg(limit) : QString(), persons);
 }
@@ -93,7 +96,8 @@ TMniSearchData::TMniSearchData(TQvSQLDatabase& configuration) : FConfiguration(c
             TrackingChoicesSql.arg(MonitoringStatus) + NoMonitoringStatus + ByDescription);
     Prepare(FqryConvictionType, configuration, "qryConvictionType",
             TrackingChoicesSql.arg(ConvictionType) + ByDescription);
-    Prepare(FqryOffenderTier, configuration, "qryOffenderTier", TrackingChoicesSql.arg(OffenderTier) + ByDescription);
+    Prepare(FqryOffenderTier, configuration, "qryOffenderTier",
+            TrackingChoicesSql.arg(OffenderTier) + ByDescription);
     Prepare(FqryTrackingType, configuration, "qryTrackingType", TrackingChoicesSql.arg(TrackingType));
 }
 

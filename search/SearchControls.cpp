@@ -89,7 +89,8 @@ QLabel* AddSearchField(QGridLayout& grid, int row, int column, const QString& ca
     // A caption beside a tall control stays at its top.
     grid.addWidget(label, row, 2 * column, rowSpan > 1 ? Qt::AlignTop : Qt::Alignment());
     // A control of one row keeps its height when a tall control beside it widens the row.
-    grid.addWidget(field, row, 2 * column + 1, rowSpan, columnSpan, rowSpan > 1 ? Qt::Alignment() : Qt::AlignVCenter);
+    grid.addWidget(field, row, 2 * column + 1, rowSpan, columnSpan,
+                   rowSpan > 1 ? Qt::Alignment() : Qt::AlignVCenter);
     return label;
 }
 

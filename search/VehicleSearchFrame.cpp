@@ -17,7 +17,8 @@ constexpr int ChoiceWidth = 15;
 
 }  // namespace
 
-TfraVehicleSearch::TfraVehicleSearch(TSearchContext context, TLookupChoicesData& lookupChoices, QWidget* parent)
+TfraVehicleSearch::TfraVehicleSearch(TSearchContext context, TLookupChoicesData& lookupChoices,
+                                     QWidget* parent)
     : TfraVAZSearch(std::move(context), parent), FLookupChoices(lookupChoices) {
     setObjectName(QStringLiteral("fraVehicleSearch"));
     AddSearchPage(CreateDescriptionPage(), QStringLiteral("Description (&1)"));
@@ -27,25 +28,27 @@ TfraVehicleSearch::TfraVehicleSearch(TSearchContext context, TLookupChoicesData&
 QWidget* TfraVehicleSearch::CreateDescriptionPage() {
     auto* page = new QWidget;
     cbState = new TLookupComboBox(QStringLiteral("cbState"), page);
-    LoadComboItems(*cbState, FLookupChoices.StateChoices(), {QStringLiteral("Abbreviation"), QStringLiteral("Name")},
-                   QStringLiteral("Abbreviation"));
+    LoadComboItems(*cbState, FLookupChoices.StateChoices(),
+                   {QStringLiteral("Abbreviation"), QStringLiteral("Name")}, QStringLiteral("Abbreviation"));
     edtTag = NewSearchEdit(QStringLiteral("edtTag"), 10, page);
     edtVIN = NewSearchEdit(QStringLiteral("edtVIN"), 17, page);
     const TReportNumberControls mviNumber = NewReportNumberEdit(QStringLiteral("MVI"), page);
     edtMVINumber = mviNumber.Edit;
     ckDisableFormatting = mviNumber.DisableFormatting;
     // The models offered are those of the make chosen.
-    cbMake = NewChoiceComboBox(QStringLiteral("cbMake"), ChoiceWidth, page,
-                               [this]() -> TDataSet& { return FLookupChoices.VehicleMakeChoices(); },
-                               [this] { FLookupChoices.LoadModels(BindComboBox(cbMake)->Value()); });
+    cbMake = NewChoiceComboBox(
+        QStringLiteral("cbMake"), ChoiceWidth, page,
+        [this]() -> TDataSet& { return FLookupChoices.VehicleMakeChoices(); },
+        [this] { FLookupChoices.LoadModels(BindComboBox(cbMake)->Value()); });
     cbModel = NewChoiceComboBox(QStringLiteral("cbModel"), ChoiceWidth, page,
                                 [this]() -> TDataSet& { return FLookupChoices.VehicleModelChoices(); });
-    cbBodyStyle = NewChoiceComboBox(QStringLiteral("cbBodyStyle"), ChoiceWidth, page,
-                                    [this]() -> TDataSet& { return FLookupChoices.VehicleBodyStyleChoices(); });
+    cbBodyStyle = NewChoiceComboBox(QStringLiteral("cbBodyStyle"), ChoiceWidth, page, [this]() -> TDataSet& {
+        return FLookupChoices.VehicleBodyStyleChoices();
+    });
     spnYear = NewYearSpinBox(QStringLiteral("spnYear"), page);
     cbColor = new TLookupComboBox(QStringLiteral("cbColor"), page);
-    LoadComboItems(*cbColor, FLookupChoices.VehicleColorChoices(), {QStringLiteral("Id"), QStringLiteral("Description")},
-                   QStringLiteral("Id"));
+    LoadComboItems(*cbColor, FLookupChoices.VehicleColorChoices(),
+                   {QStringLiteral("Id"), QStringLiteral("Description")}, QStringLiteral("Id"));
     cbVehicleType = new TLookupComboBox(QStringLiteral("cbVehicleType"), page);
     LoadComboItems(*cbVehicleType, FLookupChoices.VehicleTypeChoices(), {QStringLiteral("Description")},
                    QStringLiteral("Id"));
@@ -70,18 +73,22 @@ QWidget* TfraVehicleSearch::CreateDescriptionPage() {
 }
 
 void TfraVehicleSearch::CreateFilters(TFilterList& filterList) {
-    filterList.Add(NewLookupFilter(QStringLiteral("RegistrationState"), QStringLiteral("State"), 0, BindComboBox(cbState)));
-    filterList.Add(NewTextFilter(QStringLiteral("RegistrationTag"), QStringLiteral("Tag"), 0, BindEdit(edtTag)));
+    filterList.Add(NewLookupFilter(QStringLiteral("RegistrationState"), QStringLiteral("State"), 0,
+                                   BindComboBox(cbState)));
+    filterList.Add(
+        NewTextFilter(QStringLiteral("RegistrationTag"), QStringLiteral("Tag"), 0, BindEdit(edtTag)));
     filterList.Add(NewTextFilter(QStringLiteral("VIN"), QStringLiteral("VIN"), 0, BindEdit(edtVIN)));
-    FMVINoFilter =
-        filterList.Add(NewTextFilter(QStringLiteral("MVINo"), QStringLiteral("MVI Number"), 0, BindEdit(edtMVINumber)));
+    FMVINoFilter = filterList.Add(
+        NewTextFilter(QStringLiteral("MVINo"), QStringLiteral("MVI Number"), 0, BindEdit(edtMVINumber)));
     filterList.Add(NewComboFilter(QStringLiteral("Make"), QStringLiteral("Make"), 0, BindComboBox(cbMake)));
-    filterList.Add(NewComboFilter(QStringLiteral("Model"), QStringLiteral("Model"), 0, BindComboBox(cbModel)));
-    filterList.Add(NewComboFilter(QStringLiteral("BodyStyle"), QStringLiteral("Body Style"), 0, BindComboBox(cbBodyStyle)));
+    filterList.Add(
+        NewComboFilter(QStringLiteral("Model"), QStringLiteral("Model"), 0, BindComboBox(cbModel)));
+    filterList.Add(NewComboFilter(QStringLiteral("BodyStyle"), QStringLiteral("Body Style"), 0,
+                                  BindComboBox(cbBodyStyle)));
     filterList.Add(NewTextFilter(QStringLiteral("Year"), QStringLiteral("Year"), 0, BindSpinBox(spnYear)));
-    filterList.Add(NewSubQueryFilter(QStringLiteral("/*MasterIndexes.VehicleColor*/UniqueKey"), {ColorSQL}, 0,
-                                     NewLookupFilter(QStringLiteral("Color"), QStringLiteral("Color"), 0,
-                                                     BindComboBox(cbColor))));
+    filterList.Add(NewSubQueryFilter(
+        QStringLiteral("/*MasterIndexes.VehicleColor*/UniqueKey"), {ColorSQL}, 0,
+        NewLookupFilter(QStringLiteral("Color"), QStringLiteral("Color"), 0, BindComboBox(cbColor))));
     filterList.Add(NewLookupFilter(QStringLiteral("VehicleType"), QStringLiteral("VehicleType"), 0,
                                    BindComboBox(cbVehicleType)));
     filterList.UpdateAllControls();

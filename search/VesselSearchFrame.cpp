@@ -21,15 +21,16 @@ QWidget* TfraVesselSearch::CreateDescriptionPage() {
     auto* page = new QWidget;
     edtUSCGDocumentNumber = NewSearchEdit(QStringLiteral("edtUSCGDocumentNumber"), 10, page);
     cbState = new TLookupComboBox(QStringLiteral("cbState"), page);
-    LoadComboItems(*cbState, FLookupChoices.StateChoices(), {QStringLiteral("Abbreviation"), QStringLiteral("Name")},
-                   QStringLiteral("Abbreviation"));
+    LoadComboItems(*cbState, FLookupChoices.StateChoices(),
+                   {QStringLiteral("Abbreviation"), QStringLiteral("Name")}, QStringLiteral("Abbreviation"));
     edtRegistrationNumber = NewSearchEdit(QStringLiteral("edtRegistrationNumber"), 10, page);
     edtHIN = NewSearchEdit(QStringLiteral("edtHIN"), 12, page);
     const TReportNumberControls mhiNumber = NewReportNumberEdit(QStringLiteral("MHI"), page);
     edtMHINumber = mhiNumber.Edit;
     ckDisableFormatting = mhiNumber.DisableFormatting;
     cbMake = new TLookupComboBox(QStringLiteral("cbMake"), page);
-    LoadComboItems(*cbMake, FLookupChoices.VesselMakeChoices(), {QStringLiteral("Description")}, QStringLiteral("Id"));
+    LoadComboItems(*cbMake, FLookupChoices.VesselMakeChoices(), {QStringLiteral("Description")},
+                   QStringLiteral("Id"));
     cbModel = new TLookupComboBox(QStringLiteral("cbModel"), page);
     spnYear = NewYearSpinBox(QStringLiteral("spnYear"), page);
     cbVesselType = new TLookupComboBox(QStringLiteral("cbVesselType"), page);
@@ -75,9 +76,11 @@ void TfraVesselSearch::CreateFilters(TFilterList& filterList) {
     const auto lookup = [](const QString& field, const QString& title, QComboBox* comboBox) {
         return NewLookupFilter(field, title, 0, BindComboBox(comboBox));
     };
-    filterList.Add(text(QStringLiteral("USCGDocumentNumber"), QStringLiteral("USCGDocumentNumber"), edtUSCGDocumentNumber));
+    filterList.Add(text(QStringLiteral("USCGDocumentNumber"), QStringLiteral("USCGDocumentNumber"),
+                        edtUSCGDocumentNumber));
     filterList.Add(lookup(QStringLiteral("RegistrationState"), QStringLiteral("RegistrationState"), cbState));
-    filterList.Add(text(QStringLiteral("RegistrationNumber"), QStringLiteral("RegistrationNumber"), edtRegistrationNumber));
+    filterList.Add(text(QStringLiteral("RegistrationNumber"), QStringLiteral("RegistrationNumber"),
+                        edtRegistrationNumber));
     filterList.Add(text(QStringLiteral("HIN"), QStringLiteral("HIN"), edtHIN));
     FMHINoFilter = filterList.Add(text(QStringLiteral("MHINo"), QStringLiteral("MHI Number"), edtMHINumber));
     filterList.Add(lookup(QStringLiteral("Make"), QStringLiteral("Make"), cbMake));

@@ -18,18 +18,20 @@ const QString NeverMatches = QStringLiteral("THIS WILL NEVER MATCH");
 
 }  // namespace
 
-TfraMBISearch::TfraMBISearch(TSearchContext context, QWidget* parent) : TfraVAZSearch(std::move(context), parent) {
+TfraMBISearch::TfraMBISearch(TSearchContext context, QWidget* parent)
+    : TfraVAZSearch(std::move(context), parent) {
     setObjectName(QStringLiteral("fraMBISearch"));
     TdtmMastCfg& mastCfg = Context().MastCfg;
-    for (TQvDataSet* lookup : std::initializer_list<TQvDataSet*>{&mastCfg.tblCFGSTATE(), &mastCfg.qryCfgBusinessType()}) {
+    for (TQvDataSet* lookup :
+         std::initializer_list<TQvDataSet*>{&mastCfg.tblCFGSTATE(), &mastCfg.qryCfgBusinessType()}) {
         if (!lookup->Active())
             lookup->Open();
     }
     AddSearchPage(CreateBusinessPage(), QStringLiteral("Business (&1)"));
     FAddressPage = new TAddressPhonePage([this] { EditExit(); }, {});
     AddSearchPage(FAddressPage, QStringLiteral("Address/Phone (&2)"));
-    LoadComboItems(*FAddressPage->cbState, mastCfg.tblCFGSTATE(), {QStringLiteral("CODE"), QStringLiteral("DESCRIPT")},
-                   QStringLiteral("CODE"));
+    LoadComboItems(*FAddressPage->cbState, mastCfg.tblCFGSTATE(),
+                   {QStringLiteral("CODE"), QStringLiteral("DESCRIPT")}, QStringLiteral("CODE"));
     LoadComboItems(*cbBusinessType, mastCfg.qryCfgBusinessType(), {QStringLiteral("DESCRIPTION")},
                    QStringLiteral("UniqueKey"));
     CreateFilters(FilterList());
@@ -70,20 +72,22 @@ void TfraMBISearch::CreateFilters(TFilterList& filterList) {
     const auto text = [](const QString& field, const QString& title, int group, QLineEdit* edit) {
         return NewTextFilter(field, title, group, BindEdit(edit));
     };
-    auto business = text(QStringLiteral("BUSINESS"), QStringLiteral("Business Name"), BusinessPage, edtBusiness);
+    auto business =
+        text(QStringLiteral("BUSINESS"), QStringLiteral("Business Name"), BusinessPage, edtBusiness);
     business->SetSoundexCheckBox(BindCheckBox(ckUseSoundex));
     FBusinessFilter = filterList.Add(std::move(business));
-    FMBINumberFilter =
-        filterList.Add(text(QStringLiteral("ECSOBID"), QStringLiteral("MBI Number"), BusinessPage, edtMBINumber));
+    FMBINumberFilter = filterList.Add(
+        text(QStringLiteral("ECSOBID"), QStringLiteral("MBI Number"), BusinessPage, edtMBINumber));
     filterList.Add(text(QStringLiteral("DECALNO"), QStringLiteral("Decal Number"), BusinessPage, edtDecalNo));
-    filterList.Add(
-        NewLookupFilter(QStringLiteral("Active"), QStringLiteral("Active/In Business"), BusinessPage, BindComboBox(cbActive)));
-    filterList.Add(NewLookupFilter(QStringLiteral("FK_BusinessType"), QStringLiteral("Business Type"), BusinessPage,
-                                   BindComboBox(cbBusinessType)));
+    filterList.Add(NewLookupFilter(QStringLiteral("Active"), QStringLiteral("Active/In Business"),
+                                   BusinessPage, BindComboBox(cbActive)));
+    filterList.Add(NewLookupFilter(QStringLiteral("FK_BusinessType"), QStringLiteral("Business Type"),
+                                   BusinessPage, BindComboBox(cbBusinessType)));
 
     for (std::unique_ptr<TStringFilter>& filter : FAddressPage->NewAddressFilters(AddressPage))
         filterList.Add(std::move(filter));
-    filterList.Add(text(QStringLiteral("PHONE1"), QStringLiteral("Phone Number"), AddressPage, FAddressPage->edtPhone));
+    filterList.Add(
+        text(QStringLiteral("PHONE1"), QStringLiteral("Phone Number"), AddressPage, FAddressPage->edtPhone));
 
     auto neverMatches = std::make_unique<TStringFilter>(QStringLiteral("UNIQUEKEY"), NeverMatches);
     neverMatches->GroupIndex = NoPage;

@@ -32,11 +32,12 @@ const QString NicknameSQL = QStringLiteral("SELECT ECSOID FROM MNI_SNAM WHERE &W
 const QString IdentifierSQL = QStringLiteral("SELECT MNINo FROM MNI_ID WHERE &Where");
 const QString AddressSQL = QStringLiteral("SELECT ECSOID FROM MNI_ADD WHERE &Where");
 const QString PhoneSQL = QStringLiteral("SELECT MNINO FROM MNI_PHONE WHERE &Where");
-const QStringList VehicleSQL = {QStringLiteral("SELECT PersonKey"),
-                                QStringLiteral("FROM VAZ.MasterIndexes.VehiclePerson"),
-                                QStringLiteral("JOIN VAZ.MasterIndexes.Vehicle"),
-                                QStringLiteral("ON Vehicle.UniqueKey = VehicleKey"), QStringLiteral("WHERE &Where")};
-const QString VehicleColorSQL = QStringLiteral("SELECT VehicleKey FROM VAZ.MasterIndexes.VehicleColor WHERE &Where");
+const QStringList VehicleSQL = {
+    QStringLiteral("SELECT PersonKey"), QStringLiteral("FROM VAZ.MasterIndexes.VehiclePerson"),
+    QStringLiteral("JOIN VAZ.MasterIndexes.Vehicle"), QStringLiteral("ON Vehicle.UniqueKey = VehicleKey"),
+    QStringLiteral("WHERE &Where")};
+const QString VehicleColorSQL =
+    QStringLiteral("SELECT VehicleKey FROM VAZ.MasterIndexes.VehicleColor WHERE &Where");
 const QString OccupationSQL = QStringLiteral("SELECT ECSOID FROM MNI_OCCU WHERE &Where");
 const QString SpecialTrackingSQL = QStringLiteral("SELECT MNINo FROM VAZ..SpecialTracking WHERE &Where");
 const QString SpecialTrackingAlertSQL = QStringLiteral(
@@ -87,10 +88,9 @@ TfraMniSearch::TfraMniSearch(TSearchContext context, TLookupChoicesData& lookupC
     AddSearchPage(CreateNamePage(), QStringLiteral("Name (&1)"));
     AddSearchPage(CreateIdNumbersPage(), QStringLiteral("ID Numbers (&2)"));
     AddSearchPage(CreateDemographicsPage(), QStringLiteral("Demographics (&3)"));
-    FAddressPage = new TAddressPhonePage([this] { EditExit(); },
-                                         [this](const QString& phone) {
-                                             return Context().MastCfg.FormatPhoneNumber(phone);
-                                         });
+    FAddressPage = new TAddressPhonePage(
+        [this] { EditExit(); },
+        [this](const QString& phone) { return Context().MastCfg.FormatPhoneNumber(phone); });
     AddSearchPage(FAddressPage, QStringLiteral("Address/Phone (&4)"));
     AddSearchPage(CreateVehiclePage(), QStringLiteral("Vehicle (&5)"));
     AddSearchPage(CreateOccupationPage(), QStringLiteral("Occupation (&6)"));
@@ -205,13 +205,16 @@ QWidget* TfraMniSearch::CreateVehiclePage() {
     edtVehicleTag = NewSearchEdit(QStringLiteral("edtVehicleTag"), 10, page);
     edtVIN = NewSearchEdit(QStringLiteral("edtVIN"), 17, page);
     // The models offered are those of the make chosen.
-    cbVehicleMake = NewChoiceComboBox(QStringLiteral("cbVehicleMake"), VehicleChoiceWidth, page,
-                                      [this]() -> TDataSet& { return FLookupChoices.VehicleMakeChoices(); },
-                                      [this] { FLookupChoices.LoadModels(VehicleMakeFilter->FieldString()); });
-    cbVehicleModel = NewChoiceComboBox(QStringLiteral("cbVehicleModel"), VehicleChoiceWidth, page,
-                                       [this]() -> TDataSet& { return FLookupChoices.VehicleModelChoices(); });
-    cbVehicleBodyStyle = NewChoiceComboBox(QStringLiteral("cbVehicleBodyStyle"), VehicleChoiceWidth, page,
-                                           [this]() -> TDataSet& { return FLookupChoices.VehicleBodyStyleChoices(); });
+    cbVehicleMake = NewChoiceComboBox(
+        QStringLiteral("cbVehicleMake"), VehicleChoiceWidth, page,
+        [this]() -> TDataSet& { return FLookupChoices.VehicleMakeChoices(); },
+        [this] { FLookupChoices.LoadModels(VehicleMakeFilter->FieldString()); });
+    cbVehicleModel =
+        NewChoiceComboBox(QStringLiteral("cbVehicleModel"), VehicleChoiceWidth, page,
+                          [this]() -> TDataSet& { return FLookupChoices.VehicleModelChoices(); });
+    cbVehicleBodyStyle =
+        NewChoiceComboBox(QStringLiteral("cbVehicleBodyStyle"), VehicleChoiceWidth, page,
+                          [this]() -> TDataSet& { return FLookupChoices.VehicleBodyStyleChoices(); });
     cbVehicleColor = new TLookupComboBox(QStringLiteral("cbVehicleColor"), page);
     auto* grid = NewPageGrid(page);
     AddSearchField(*grid, 0, 0, QStringLiteral("State"), cbVehicleState);
@@ -224,13 +227,14 @@ QWidget* TfraMniSearch::CreateVehiclePage() {
     FinishPageGrid(*grid);
     for (QLineEdit* edit : {edtVehicleTag, edtVIN})
         connect(edit, &QLineEdit::editingFinished, this, [this] { EditExit(); });
-    for (QComboBox* lookup : {static_cast<QComboBox*>(cbVehicleState), static_cast<QComboBox*>(cbVehicleColor)})
+    for (QComboBox* lookup :
+         {static_cast<QComboBox*>(cbVehicleState), static_cast<QComboBox*>(cbVehicleColor)})
         connect(lookup, &QComboBox::activated, this, [this] { LookupComboCloseup(); });
     return page;
 }
 
 QComboBox* TfraMniSearch::NewOccupationComboBox(const QString& name, QWidget* parent,
-                                                 QStringList (TMniSearchData::*values)()) {
+                                                QStringList (TMniSearchData::*values)()) {
     QComboBox* comboBox = NewMappedComboBox(name, 0, parent);
     SetWidthInCharacters(comboBox, OccupationWidth);
     OnFocusChange(
@@ -340,10 +344,12 @@ void TfraMniSearch::LoadLookups() {
     LoadComboItems(*cbRace, mastCfg.tblCFGRACE(), {QStringLiteral("DESCRIPT")}, QStringLiteral("RACE"));
     LoadComboItems(*cbBusinessType, mastCfg.qryCfgBusinessType(), {QStringLiteral("DESCRIPTION")},
                    QStringLiteral("UniqueKey"));
-    LoadComboItems(*cbIDType, FData.qryIDType(), {QStringLiteral("Description")}, QStringLiteral("UniqueKey"));
-    for (auto [lookup, choices] :
-         {std::pair{cbTrackingType, &FData.qryTrackingType()}, std::pair{cbMonitoringStatus, &FData.qryMonitoringStatus()},
-          std::pair{cbConvictionType, &FData.qryConvictionType()}, std::pair{cbOffenderTier, &FData.qryOffenderTier()}})
+    LoadComboItems(*cbIDType, FData.qryIDType(), {QStringLiteral("Description")},
+                   QStringLiteral("UniqueKey"));
+    for (auto [lookup, choices] : {std::pair{cbTrackingType, &FData.qryTrackingType()},
+                                   std::pair{cbMonitoringStatus, &FData.qryMonitoringStatus()},
+                                   std::pair{cbConvictionType, &FData.qryConvictionType()},
+                                   std::pair{cbOffenderTier, &FData.qryOffenderTier()}})
         LoadComboItems(*lookup, *choices, {QStringLiteral("Description")}, QStringLiteral("UniqueKey"),
                        QStringLiteral("Include"));
 }
@@ -406,44 +412,53 @@ void TfraMniSearch::CreateFilters(TFilterList& filterList) {
     MNameFilter = filterList.Add(name(QStringLiteral("MName"), QStringLiteral("Middle Name"), edtMName));
     AliasSubQueryFilter = filterList.Add(NewSubQueryFilter(
         QStringLiteral("/*MNI_AKA*/ECSOID"), {AliasSQL}, NamePage,
-        keep(AliasLNameFilter, alias(QStringLiteral("/*MNI_AKA*/LName"), QStringLiteral("Last Name Alias"), edtLName)),
+        keep(AliasLNameFilter,
+             alias(QStringLiteral("/*MNI_AKA*/LName"), QStringLiteral("Last Name Alias"), edtLName)),
         keep(AliasFNameFilter,
              alias(QStringLiteral("/*MNI_AKA*/FName"), QStringLiteral("First Name Alias"), edtFName)),
         keep(AliasMNameFilter,
              alias(QStringLiteral("/*MNI_AKA*/MName"), QStringLiteral("Middle Name Alias"), edtMName))));
     orSubQuery(AliasSubQueryFilter, includeAKAs);
-    auto nickname = keep(NicknameFilter, name(QStringLiteral("STREETNAME"), QStringLiteral("Nickname"), edtNickname));
+    auto nickname =
+        keep(NicknameFilter, name(QStringLiteral("STREETNAME"), QStringLiteral("Nickname"), edtNickname));
     nickname->SetEnabledCheckBox(includeAKAs);
-    NicknameSubQueryFilter = filterList.Add(
-        NewSubQueryFilter(QStringLiteral("/*MNI_SNAM*/ECSOID"), {NicknameSQL}, NamePage, std::move(nickname)));
+    NicknameSubQueryFilter = filterList.Add(NewSubQueryFilter(QStringLiteral("/*MNI_SNAM*/ECSOID"),
+                                                              {NicknameSQL}, NamePage, std::move(nickname)));
     orSubQuery(NicknameSubQueryFilter, includeAKAs);
 
     // Demographics.
-    DOBFilter = filterList.Add(dateRange(fraDOB, QStringLiteral("DOB"), QStringLiteral("Date of Birth"), DemographicsPage));
-    SexFilter = filterList.Add(textLookup(QStringLiteral("Sex"), QStringLiteral("Sex"), DemographicsPage, cbSex));
-    RaceFilter = filterList.Add(textLookup(QStringLiteral("Race"), QStringLiteral("Race"), DemographicsPage, cbRace));
+    DOBFilter = filterList.Add(
+        dateRange(fraDOB, QStringLiteral("DOB"), QStringLiteral("Date of Birth"), DemographicsPage));
+    SexFilter =
+        filterList.Add(textLookup(QStringLiteral("Sex"), QStringLiteral("Sex"), DemographicsPage, cbSex));
+    RaceFilter =
+        filterList.Add(textLookup(QStringLiteral("Race"), QStringLiteral("Race"), DemographicsPage, cbRace));
     for (const QString& column : TfrmMniSearchIntelFlags::FlagColumns()) {
         QCheckBox* box = FfrmMniSearchIntelFlag->CheckBox(column);
         filterList.Add(flag(column, IntelFlagTitle + box->text(), DemographicsPage, true, box));
     }
 
     // ID numbers: an alias's social security number counts as the person's.
-    IdNoFilter = filterList.Add(text(QStringLiteral("IDNo"), QStringLiteral("DL/ID Number"), IdNumbersPage, edtIDNo));
-    IdStateFilter =
-        filterList.Add(textLookup(QStringLiteral("IDState"), QStringLiteral("DL/ID State"), IdNumbersPage, cbIDState));
+    IdNoFilter =
+        filterList.Add(text(QStringLiteral("IDNo"), QStringLiteral("DL/ID Number"), IdNumbersPage, edtIDNo));
+    IdStateFilter = filterList.Add(
+        textLookup(QStringLiteral("IDState"), QStringLiteral("DL/ID State"), IdNumbersPage, cbIDState));
     SSNFilter = filterList.Add(
         text(QStringLiteral("SSN"), QStringLiteral("Social Security Number"), IdNumbersPage, edtSSN));
     orSubQuery(filterList.Add(NewSubQueryFilter(
                    QStringLiteral("/*MNI_AKA-SSN*/ECSOID"), {AliasSQL}, IdNumbersPage,
-                   keep(AliasSSNFilter, text(QStringLiteral("/*MNI_AKA*/SSN"),
-                                             QStringLiteral("Social Security Number Alias"), IdNumbersPage, edtSSN)))),
+                   keep(AliasSSNFilter,
+                        text(QStringLiteral("/*MNI_AKA*/SSN"), QStringLiteral("Social Security Number Alias"),
+                             IdNumbersPage, edtSSN)))),
                nullptr);
     MniNoFilter = filterList.Add(
         text(QStringLiteral("/*MNI*/ECSOID"), QStringLiteral("MNI Number"), IdNumbersPage, edtMNINumber));
-    OCAFilter = filterList.Add(text(QStringLiteral("OCA"), QStringLiteral("OCA/Agency ID"), IdNumbersPage, edtOCA));
+    OCAFilter =
+        filterList.Add(text(QStringLiteral("OCA"), QStringLiteral("OCA/Agency ID"), IdNumbersPage, edtOCA));
     filterList.Add(NewSubQueryFilter(
         QStringLiteral("/*MNI_ID*/MNINo"), {IdentifierSQL}, IdNumbersPage,
-        lookup(QStringLiteral("LTRIM(RTRIM(TypeFKey))"), QStringLiteral("SuppID Type"), IdNumbersPage, cbIDType),
+        lookup(QStringLiteral("LTRIM(RTRIM(TypeFKey))"), QStringLiteral("SuppID Type"), IdNumbersPage,
+               cbIDType),
         text(QStringLiteral("LTRIM(RTRIM(ID))"), QStringLiteral("SuppID"), IdNumbersPage, edtSuppID)));
 
     // Addresses and phones.
@@ -452,44 +467,49 @@ void TfraMniSearch::CreateFilters(TFilterList& filterList) {
         FAddressFilters.push_back(filter.get());
         address.push_back(std::move(filter));
     }
-    filterList.Add(NewSubQueryFilter(QStringLiteral("/*MNI_ADD*/ECSOID"), {AddressSQL}, AddressPage, std::move(address)));
-    filterList.Add(NewSubQueryFilter(
-        QStringLiteral("/*MNI_PHONE*/MNINO"), {PhoneSQL}, AddressPage,
-        keep(PhoneFilter, text(QStringLiteral("PHONE"), QStringLiteral("Phone Number"), AddressPage, FAddressPage->edtPhone))));
+    filterList.Add(NewSubQueryFilter(QStringLiteral("/*MNI_ADD*/ECSOID"), {AddressSQL}, AddressPage,
+                                     std::move(address)));
+    filterList.Add(
+        NewSubQueryFilter(QStringLiteral("/*MNI_PHONE*/MNINO"), {PhoneSQL}, AddressPage,
+                          keep(PhoneFilter, text(QStringLiteral("PHONE"), QStringLiteral("Phone Number"),
+                                                 AddressPage, FAddressPage->edtPhone))));
 
     // Vehicles the person is linked to.
     filterList.Add(NewSubQueryFilter(
         QStringLiteral("/*MasterIndexes.Vehicle*/UniqueKey"), VehicleSQL, VehiclePage,
-        keep(VehicleStateFilter,
-             lookup(QStringLiteral("RegistrationState"), QStringLiteral("Vehicle State"), VehiclePage, cbVehicleState)),
-        keep(VehicleTagNoFilter,
-             text(QStringLiteral("RegistrationTag"), QStringLiteral("Vehicle Tag"), VehiclePage, edtVehicleTag)),
+        keep(VehicleStateFilter, lookup(QStringLiteral("RegistrationState"), QStringLiteral("Vehicle State"),
+                                        VehiclePage, cbVehicleState)),
+        keep(VehicleTagNoFilter, text(QStringLiteral("RegistrationTag"), QStringLiteral("Vehicle Tag"),
+                                      VehiclePage, edtVehicleTag)),
         keep(VINFilter, text(QStringLiteral("VIN"), QStringLiteral("Vehicle VIN"), VehiclePage, edtVIN)),
-        keep(VehicleMakeFilter,
-             NewComboFilter(QStringLiteral("Make"), QStringLiteral("Make"), VehiclePage, BindComboBox(cbVehicleMake))),
+        keep(VehicleMakeFilter, NewComboFilter(QStringLiteral("Make"), QStringLiteral("Make"), VehiclePage,
+                                               BindComboBox(cbVehicleMake))),
         keep(VehicleModelFilter, NewComboFilter(QStringLiteral("Model"), QStringLiteral("Model"), VehiclePage,
                                                 BindComboBox(cbVehicleModel))),
         keep(VehicleBodyStyleFilter, NewComboFilter(QStringLiteral("BodyStyle"), QStringLiteral("Body Style"),
                                                     VehiclePage, BindComboBox(cbVehicleBodyStyle))),
-        NewSubQueryFilter(QStringLiteral("/*MasterIndexes.VehicleColor*/VehicleKey"), {VehicleColorSQL}, VehiclePage,
-                          keep(VehicleColorFilter, lookup(QStringLiteral("Color"), QStringLiteral("Color"),
-                                                          VehiclePage, cbVehicleColor)))));
+        NewSubQueryFilter(
+            QStringLiteral("/*MasterIndexes.VehicleColor*/VehicleKey"), {VehicleColorSQL}, VehiclePage,
+            keep(VehicleColorFilter,
+                 lookup(QStringLiteral("Color"), QStringLiteral("Color"), VehiclePage, cbVehicleColor)))));
 
     // Occupations: the texts of the business and position lists, not their choices.
-    auto employedOn = std::make_unique<TDateWithinFilter>(QStringLiteral("From"), QStringLiteral("To"), Context().Clock);
+    auto employedOn =
+        std::make_unique<TDateWithinFilter>(QStringLiteral("From"), QStringLiteral("To"), Context().Clock);
     employedOn->SetFieldTitle(QStringLiteral("Employed as of"));
     employedOn->GroupIndex = OccupationPage;
     employedOn->DefaultDate = QDateTime();
     employedOn->SetFieldDate(QDateTime());
     employedOn->SetDatePicker(BindDateEdit(dtEmployedOn));
-    filterList.Add(NewSubQueryFilter(
-        QStringLiteral("/*MNI_OCCU*/ECSOID"), {OccupationSQL}, OccupationPage,
-        NewTextFilter(QStringLiteral("Business"), QStringLiteral("Occupation Business"), OccupationPage,
-                      BindComboBox(cbOccupationBusiness)),
-        NewTextFilter(QStringLiteral("Title"), QStringLiteral("Occupation Position"), OccupationPage,
-                      BindComboBox(cbOccupationPosition)),
-        std::move(employedOn),
-        lookup(QStringLiteral("FK_BusinessType"), QStringLiteral("Business Type"), OccupationPage, cbBusinessType)));
+    filterList.Add(
+        NewSubQueryFilter(QStringLiteral("/*MNI_OCCU*/ECSOID"), {OccupationSQL}, OccupationPage,
+                          NewTextFilter(QStringLiteral("Business"), QStringLiteral("Occupation Business"),
+                                        OccupationPage, BindComboBox(cbOccupationBusiness)),
+                          NewTextFilter(QStringLiteral("Title"), QStringLiteral("Occupation Position"),
+                                        OccupationPage, BindComboBox(cbOccupationPosition)),
+                          std::move(employedOn),
+                          lookup(QStringLiteral("FK_BusinessType"), QStringLiteral("Business Type"),
+                                 OccupationPage, cbBusinessType)));
 
     // Special tracking; the officer has no control of its own but the frame's property.
     auto officer = std::make_unique<TStringFilter>(QStringLiteral("AgencyCaseOfficerPerNo"), QString());
@@ -509,19 +529,21 @@ void TfraMniSearch::CreateFilters(TFilterList& filterList) {
                SpecialTrackingPage, cbMonitoringStatus),
         dateRange(fraRegistrationDate, QStringLiteral("/*RegistrationDate*/RegistrationDate"),
                   QStringLiteral("Registration Date"), SpecialTrackingPage),
-        dateRange(fraOccupancyDate, QStringLiteral("/*OccupancyDate*/OccupancyDate"), QStringLiteral("Occupancy Date"),
-                  SpecialTrackingPage),
+        dateRange(fraOccupancyDate, QStringLiteral("/*OccupancyDate*/OccupancyDate"),
+                  QStringLiteral("Occupancy Date"), SpecialTrackingPage),
         lookup(QStringLiteral("/*ConvictionType*/ConvictionType"), QStringLiteral("Conviction Type"),
                SpecialTrackingPage, cbConvictionType),
-        lookup(QStringLiteral("OffenderTier"), QStringLiteral("Offender Tier"), SpecialTrackingPage, cbOffenderTier),
-        flag(QStringLiteral("/*FeesPaid*/FeesPaid"), QStringLiteral("Fees Paid"), SpecialTrackingPage, true, ckFeesPaid),
-        flag(QStringLiteral("/*FeesNotPaid*/FeesPaid"), QStringLiteral("Fees Not Paid"), SpecialTrackingPage, false,
-             ckFeesNotPaid),
-        lookup(QStringLiteral("/*TrackingType*/TrackingType"), QStringLiteral("Tracking Type"), SpecialTrackingPage,
-               cbTrackingType),
+        lookup(QStringLiteral("OffenderTier"), QStringLiteral("Offender Tier"), SpecialTrackingPage,
+               cbOffenderTier),
+        flag(QStringLiteral("/*FeesPaid*/FeesPaid"), QStringLiteral("Fees Paid"), SpecialTrackingPage, true,
+             ckFeesPaid),
+        flag(QStringLiteral("/*FeesNotPaid*/FeesPaid"), QStringLiteral("Fees Not Paid"), SpecialTrackingPage,
+             false, ckFeesNotPaid),
+        lookup(QStringLiteral("/*TrackingType*/TrackingType"), QStringLiteral("Tracking Type"),
+               SpecialTrackingPage, cbTrackingType),
         std::move(officer)));
-    filterList.Add(NewSubQueryFilter(QStringLiteral("/*SpecialTrackingAlert*/MNINo"), {SpecialTrackingAlertSQL},
-                                     SpecialTrackingPage,
+    filterList.Add(NewSubQueryFilter(QStringLiteral("/*SpecialTrackingAlert*/MNINo"),
+                                     {SpecialTrackingAlertSQL}, SpecialTrackingPage,
                                      dateRange(fraAlertDueDate, QStringLiteral("AlertDueDate"),
                                                QStringLiteral("Alert Due Date"), SpecialTrackingPage)));
     filterList.UpdateAllControls();
@@ -596,19 +618,32 @@ bool TfraMniSearch::Search(const TQvMNI_Search& search) {
         ckIncludeAKAs->setChecked(search.IncludeAKAs);
     }
     const std::pair<TStringFilter*, QString> upperCased[] = {
-        {LNameFilter, search.LastName},         {FNameFilter, search.FirstName},
-        {MNameFilter, search.MiddleName},       {AliasLNameFilter, search.LastName},
-        {AliasFNameFilter, search.FirstName},   {AliasMNameFilter, search.MiddleName},
-        {IdNoFilter, search.IdNo},              {IdStateFilter, search.IdState},
-        {OCAFilter, search.OCA},                {MniNoFilter, search.MNINo},
-        {SexFilter, search.Sex},                {RaceFilter, search.Race},
-        {FAddressFilters[0], search.StreetNo},  {FAddressFilters[1], search.StreetDir},
-        {FAddressFilters[2], search.Street},    {FAddressFilters[3], search.AptLot},
-        {FAddressFilters[4], search.City},      {FAddressFilters[5], search.State},
-        {FAddressFilters[6], search.Zip},       {PhoneFilter, search.Phone},
-        {VehicleStateFilter, search.VehicleState}, {VehicleTagNoFilter, search.VehicleTagNo},
-        {VINFilter, search.VIN},                {VehicleMakeFilter, search.VehicleMake},
-        {VehicleModelFilter, search.VehicleModel}, {VehicleBodyStyleFilter, search.VehicleBodyStyle},
+        {LNameFilter, search.LastName},
+        {FNameFilter, search.FirstName},
+        {MNameFilter, search.MiddleName},
+        {AliasLNameFilter, search.LastName},
+        {AliasFNameFilter, search.FirstName},
+        {AliasMNameFilter, search.MiddleName},
+        {IdNoFilter, search.IdNo},
+        {IdStateFilter, search.IdState},
+        {OCAFilter, search.OCA},
+        {MniNoFilter, search.MNINo},
+        {SexFilter, search.Sex},
+        {RaceFilter, search.Race},
+        {FAddressFilters[0], search.StreetNo},
+        {FAddressFilters[1], search.StreetDir},
+        {FAddressFilters[2], search.Street},
+        {FAddressFilters[3], search.AptLot},
+        {FAddressFilters[4], search.City},
+        {FAddressFilters[5], search.State},
+        {FAddressFilters[6], search.Zip},
+        {PhoneFilter, search.Phone},
+        {VehicleStateFilter, search.VehicleState},
+        {VehicleTagNoFilter, search.VehicleTagNo},
+        {VINFilter, search.VIN},
+        {VehicleMakeFilter, search.VehicleMake},
+        {VehicleModelFilter, search.VehicleModel},
+        {VehicleBodyStyleFilter, search.VehicleBodyStyle},
         {VehicleColorFilter, search.VehicleColor}};
     for (const auto& [filter, value] : upperCased)
         filter->SetFieldString(value.toUpper());
@@ -625,8 +660,9 @@ bool TfraMniSearch::Search(const TQvMNI_Search& search) {
         DOBFilter->SetRelativeDateRange(TRelativeDateRange(
             search.DOBFrom.isValid() ? TRelativeDate(search.DOBFrom, 0, TDateDeltaUnit::duDay, ubStart)
                                      : TRelativeDate(),
-            search.DOBTo.isValid() ? TRelativeDate(search.DOBTo, 0, TDateDeltaUnit::duDay, ubEnd)
-                                   : TRelativeDate(OpenEndBase(), 0, TDateDeltaUnit::duDay, ubNoTimeAdjustment)));
+            search.DOBTo.isValid()
+                ? TRelativeDate(search.DOBTo, 0, TDateDeltaUnit::duDay, ubEnd)
+                : TRelativeDate(OpenEndBase(), 0, TDateDeltaUnit::duDay, ubNoTimeAdjustment)));
     }
     ApplyAdvancedMode(true);
     ExecuteSearchOnFilterValues();
@@ -667,8 +703,8 @@ void TfraMniSearch::SetAgencyCaseOfficerLookup(std::function<void()> lookup) {
 void TfraMniSearch::ApplySpecialTrackingAccess() {
     TdtmAccess* access = Context().Access;
     FSpecialTrackingAllowed =
-        access && access->GetAccessLevel(access->UserName(), QStringLiteral("VAZ_MNI"), QStringLiteral("SpecialTrk"),
-                                         QStringLiteral("View")) == u"FA";
+        access && access->GetAccessLevel(access->UserName(), QStringLiteral("VAZ_MNI"),
+                                         QStringLiteral("SpecialTrk"), QStringLiteral("View")) == u"FA";
     if (!FSpecialTrackingAllowed && pcSearch()->currentIndex() == SpecialTrackingPage)
         pcSearch()->setCurrentIndex(NamePage);
     pcSearch()->setTabVisible(SpecialTrackingPage, FSpecialTrackingAllowed);
@@ -708,7 +744,8 @@ bool TfraMniSearch::eventFilter(QObject* watched, QEvent* event) {
     if (watched == lbIntelFlags || watched == lbIntelFlags->viewport()) {
         const auto opensByKey = [event] {
             const auto* key = static_cast<QKeyEvent*>(event);
-            return key->key() == Qt::Key_Space || (key->key() == Qt::Key_Down && key->modifiers() & Qt::AltModifier);
+            return key->key() == Qt::Key_Space ||
+                   (key->key() == Qt::Key_Down && key->modifiers() & Qt::AltModifier);
         };
         const bool opens = type == QEvent::MouseButtonDblClick ||
                            (type == QEvent::MouseButtonPress && lbIntelFlags->count() == 0) ||

@@ -29,8 +29,15 @@ class TfraMniSearch : public TfraVAZSearch {
     Q_OBJECT
 
 public:
-    enum TPage { NamePage, IdNumbersPage, DemographicsPage, AddressPage, VehiclePage, OccupationPage,
-                 SpecialTrackingPage };
+    enum TPage {
+        NamePage,
+        IdNumbersPage,
+        DemographicsPage,
+        AddressPage,
+        VehiclePage,
+        OccupationPage,
+        SpecialTrackingPage
+    };
 
     // Opens the lists of choices of every page; database errors propagate.
     TfraMniSearch(TSearchContext context, TLookupChoicesData& lookupChoices, QWidget* parent = nullptr);

@@ -444,9 +444,9 @@ std::unique_ptr<TStringFilter> TfraVAZSearch::NewTextLookupFilter(
     return filter;
 }
 
-std::unique_ptr<TSubQueryFilter> TfraVAZSearch::NewSubQueryFilter(const QString& fieldName, const QStringList& sql,
-                                                                  int groupIndex,
-                                                                  std::vector<std::unique_ptr<TFilter>> filters) {
+std::unique_ptr<TSubQueryFilter> TfraVAZSearch::NewSubQueryFilter(
+    const QString& fieldName, const QStringList& sql, int groupIndex,
+    std::vector<std::unique_ptr<TFilter>> filters) {
     auto filter = std::make_unique<TSubQueryFilter>(fieldName);
     filter->SubQueryFilterList().SQL = sql;
     filter->GroupIndex = groupIndex;
@@ -455,9 +455,9 @@ std::unique_ptr<TSubQueryFilter> TfraVAZSearch::NewSubQueryFilter(const QString&
     return filter;
 }
 
-std::unique_ptr<TStringFilter> TfraVAZSearch::NewLookupFilter(
-    const QString& fieldName, const QString& title, int groupIndex,
-    std::shared_ptr<IFilterTextControl> lookup) {
+std::unique_ptr<TStringFilter> TfraVAZSearch::NewLookupFilter(const QString& fieldName, const QString& title,
+                                                              int groupIndex,
+                                                              std::shared_ptr<IFilterTextControl> lookup) {
     auto filter = std::make_unique<TStringFilter>(fieldName, QString());
     filter->SetFieldTitle(title);
     filter->GroupIndex = groupIndex;
@@ -503,7 +503,9 @@ TNullableSpinBox* TfraVAZSearch::NewYearSpinBox(const QString& name, QWidget* pa
     auto* year = new TNullableSpinBox(parent);
     year->setObjectName(name);
     SetWidthInCharacters(year, YearWidth);
-    const auto allowNextYear = [this, year] { year->SetValueRange(FirstYear, FContext.Clock().date().year() + 1); };
+    const auto allowNextYear = [this, year] {
+        year->SetValueRange(FirstYear, FContext.Clock().date().year() + 1);
+    };
     allowNextYear();
     OnFocusChange(year, allowNextYear, [this] { EditExit(); });
     return year;
@@ -514,13 +516,14 @@ QString TfraVAZSearch::DefaultKeyPrefix(const QString& kind) const {
                               FContext.Clock().date(), kind);
 }
 
-TfraVAZSearch::TReportNumberControls TfraVAZSearch::NewReportNumberEdit(const QString& kind, QWidget* parent) {
+TfraVAZSearch::TReportNumberControls TfraVAZSearch::NewReportNumberEdit(const QString& kind,
+                                                                        QWidget* parent) {
     auto* edit = new TReportNumberEdit([this, kind] { return DefaultKeyPrefix(kind); }, parent);
     edit->setObjectName(QStringLiteral("edt%1Number").arg(kind));
     edit->setMaxLength(ReportNumberLength);
     SetWidthInCharacters(edit, ReportNumberLength);
-    auto* disableFormatting =
-        NewSearchCheckBox(QStringLiteral("ckDisableFormatting"), QStringLiteral("Disable Formatting"), parent);
+    auto* disableFormatting = NewSearchCheckBox(QStringLiteral("ckDisableFormatting"),
+                                                QStringLiteral("Disable Formatting"), parent);
     edit->SetDisableFormattingCheckBox(disableFormatting);
     connect(edit, &QLineEdit::editingFinished, this, [this] { EditExit(); });
     return {edit, disableFormatting};

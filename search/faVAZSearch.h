@@ -103,20 +103,20 @@ public:
     // New filters, not yet in a list: a prefix match on a text, enabled; a lookup's (or mapped
     // combo box's) value, exact, enabled; a sub-query whose condition the given filters make.
     static std::unique_ptr<TStringFilter> NewTextFilter(const QString& fieldName, const QString& title,
-                                                 int groupIndex,
-                                                 std::shared_ptr<IFilterTextControl> edit);
+                                                        int groupIndex,
+                                                        std::shared_ptr<IFilterTextControl> edit);
     static std::unique_ptr<TStringFilter> NewLookupFilter(const QString& fieldName, const QString& title,
-                                                   int groupIndex,
-                                                   std::shared_ptr<IFilterTextControl> lookup);
+                                                          int groupIndex,
+                                                          std::shared_ptr<IFilterTextControl> lookup);
     static std::unique_ptr<TStringFilter> NewComboFilter(const QString& fieldName, const QString& title,
-                                                  int groupIndex,
-                                                  std::shared_ptr<IFilterTextControl> comboBox) {
+                                                         int groupIndex,
+                                                         std::shared_ptr<IFilterTextControl> comboBox) {
         return NewLookupFilter(fieldName, title, groupIndex, std::move(comboBox));
     }
     // A lookup's (or mapped combo box's) value compared as the start of the column, enabled.
     static std::unique_ptr<TStringFilter> NewTextLookupFilter(const QString& fieldName, const QString& title,
-                                                       int groupIndex,
-                                                       std::shared_ptr<IFilterTextControl> lookup);
+                                                              int groupIndex,
+                                                              std::shared_ptr<IFilterTextControl> lookup);
     template <typename... TFilters>
     static std::unique_ptr<TSubQueryFilter> NewSubQueryFilter(const QString& fieldName,
                                                               const QStringList& sql, int groupIndex,
@@ -125,8 +125,8 @@ public:
         (subFilters.push_back(std::move(filters)), ...);
         return NewSubQueryFilter(fieldName, sql, groupIndex, std::move(subFilters));
     }
-    static std::unique_ptr<TSubQueryFilter> NewSubQueryFilter(const QString& fieldName, const QStringList& sql,
-                                                              int groupIndex,
+    static std::unique_ptr<TSubQueryFilter> NewSubQueryFilter(const QString& fieldName,
+                                                              const QStringList& sql, int groupIndex,
                                                               std::vector<std::unique_ptr<TFilter>> filters);
 
 protected:

@@ -2,8 +2,8 @@
 // of the search and which persons it finds, the fast search over names, aliases and nicknames,
 // the search string, the intel flags, the special-tracking right and the searches a program runs.
 
-#include "data/dmAccess.h"
 #include "data/SqlText.h"
+#include "data/dmAccess.h"
 #include "data/dmMastCfg.h"
 #include "search/LookupChoicesDataModule.h"
 #include "search/NullableEditors.h"
@@ -15,8 +15,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QKeyEvent>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -41,17 +41,19 @@ const TTestSite& Site() {
 }
 
 // Last names of persons added to a copy of the site: what typed text must find as text.
-const QStringList AwkwardNames = {QStringLiteral("O'BRIEN"), QStringLiteral("ZZ[A"),  QStringLiteral("ZZ_A"),
-                                  QStringLiteral("ZZAA"),    QStringLiteral("ЖУКОВ"), QStringLiteral("MÜLLER")};
+const QStringList AwkwardNames = {QStringLiteral("O'BRIEN"), QStringLiteral("ZZ[A"),
+                                  QStringLiteral("ZZ_A"),    QStringLiteral("ZZAA"),
+                                  QStringLiteral("ЖУКОВ"),   QStringLiteral("MÜLLER")};
 
 const TTestSite& SiteWithAwkwardNames() {
     static const std::unique_ptr<TTestSite> site = [] {
         auto copy = TTestSite::Shared().Copy();
         for (qsizetype i = 0; i < AwkwardNames.size(); ++i) {
             const QString number = QStringLiteral("'ZZ%1'").arg(i);
-            copy->Run(QStringLiteral("MNI"),
-                      QStringLiteral("INSERT INTO MNI (ECSOID, MNINO, LNAME, UNIQUEKEY) VALUES (%1, %1, %2, %1)")
-                          .arg(number, QuotedUnicodeStr(AwkwardNames[i])));
+            copy->Run(
+                QStringLiteral("MNI"),
+                QStringLiteral("INSERT INTO MNI (ECSOID, MNINO, LNAME, UNIQUEKEY) VALUES (%1, %1, %2, %1)")
+                    .arg(number, QuotedUnicodeStr(AwkwardNames[i])));
         }
         return copy;
     }();
@@ -79,7 +81,8 @@ protected:
 
     std::unique_ptr<TfraMniSearch> NewFrame(TdtmAccess* access) {
         auto frame = std::make_unique<TfraMniSearch>(
-            TSearchContext{FUi, *FMastCfg, access, [] { return QDateTime(QDate(2024, 6, 30), QTime(12, 0)); }},
+            TSearchContext{FUi, *FMastCfg, access,
+                           [] { return QDateTime(QDate(2024, 6, 30), QTime(12, 0)); }},
             *FLookups);
         frame->InitializeDataset(FSearch.get());
         return frame;
@@ -141,23 +144,33 @@ struct TPageCase {
 
 TEST_F(MniSearchFrameTest, EveryPageFindsWhatItsConditionWrittenByHandFinds) {
     using enum TfraMniSearch::TPage;
-    const QString idNo = Value(QStringLiteral("SELECT TOP 1 IDNO FROM MNI WHERE IDNO <> '' ORDER BY UNIQUEKEY")).left(5);
-    const QString ssn = Value(QStringLiteral("SELECT TOP 1 SSN FROM MNI_AKA WHERE SSN <> '' ORDER BY UNIQUEKEY")).left(6);
+    const QString idNo =
+        Value(QStringLiteral("SELECT TOP 1 IDNO FROM MNI WHERE IDNO <> '' ORDER BY UNIQUEKEY")).left(5);
+    const QString ssn =
+        Value(QStringLiteral("SELECT TOP 1 SSN FROM MNI_AKA WHERE SSN <> '' ORDER BY UNIQUEKEY")).left(6);
     const QString mniNo = Value(QStringLiteral("SELECT TOP 1 ECSOID FROM MNI ORDER BY UNIQUEKEY"));
     const QString idType = Value(QStringLiteral("SELECT TOP 1 TypeFKey FROM MNI_ID ORDER BY UniqueKey"));
-    const QString street = Value(QStringLiteral("SELECT TOP 1 STREET FROM MNI_ADD ORDER BY UniqueKey")).left(4);
+    const QString street =
+        Value(QStringLiteral("SELECT TOP 1 STREET FROM MNI_ADD ORDER BY UniqueKey")).left(4);
     const QString phone = Value(QStringLiteral("SELECT TOP 1 PHONE FROM MNI_PHONE ORDER BY UniqueKey"));
-    const QString tag = Value(QStringLiteral(
-        "SELECT TOP 1 RegistrationTag FROM VAZ.MasterIndexes.VehiclePerson JOIN VAZ.MasterIndexes.Vehicle "
-        "ON Vehicle.UniqueKey = VehicleKey ORDER BY VehiclePerson.UniqueKey")).left(3);
-    const QString employer = Value(QStringLiteral("SELECT TOP 1 Business FROM MNI_OCCU ORDER BY UNIQUEKEY")).left(4);
-    const QString businessType = Value(QStringLiteral("SELECT TOP 1 FK_BusinessType FROM MNI_OCCU ORDER BY UNIQUEKEY"));
-    const QString status = Value(QStringLiteral("SELECT TOP 1 MonitoringStatus FROM VAZ..SpecialTracking "
-                                                "WHERE MonitoringStatus <> '' AND FeesPaid = 1 ORDER BY UniqueKey"));
-    const QString officer = Value(QStringLiteral("SELECT TOP 1 AgencyCaseOfficerPerNo FROM VAZ..SpecialTracking "
-                                                 "ORDER BY UniqueKey"));
+    const QString tag =
+        Value(QStringLiteral("SELECT TOP 1 RegistrationTag FROM VAZ.MasterIndexes.VehiclePerson JOIN "
+                             "VAZ.MasterIndexes.Vehicle "
+                             "ON Vehicle.UniqueKey = VehicleKey ORDER BY VehiclePerson.UniqueKey"))
+            .left(3);
+    const QString employer =
+        Value(QStringLiteral("SELECT TOP 1 Business FROM MNI_OCCU ORDER BY UNIQUEKEY")).left(4);
+    const QString businessType =
+        Value(QStringLiteral("SELECT TOP 1 FK_BusinessType FROM MNI_OCCU ORDER BY UNIQUEKEY"));
+    const QString status =
+        Value(QStringLiteral("SELECT TOP 1 MonitoringStatus FROM VAZ..SpecialTracking "
+                             "WHERE MonitoringStatus <> '' AND FeesPaid = 1 ORDER BY UniqueKey"));
+    const QString officer =
+        Value(QStringLiteral("SELECT TOP 1 AgencyCaseOfficerPerNo FROM VAZ..SpecialTracking "
+                             "ORDER BY UniqueKey"));
     const QString digits = QString(phone).remove(QRegularExpression(QStringLiteral("[^0-9]")));
-    const QString aliasSsn = QStringLiteral("SSN LIKE ? OR ECSOID IN (SELECT ECSOID FROM MNI_AKA WHERE SSN LIKE ?)");
+    const QString aliasSsn =
+        QStringLiteral("SSN LIKE ? OR ECSOID IN (SELECT ECSOID FROM MNI_AKA WHERE SSN LIKE ?)");
 
     const std::vector<TPageCase> cases = {
         {"DL/ID number", IdNumbersPage, [&] { Type(Edit("edtIDNo"), idNo.toLower()); },
@@ -169,14 +182,18 @@ TEST_F(MniSearchFrameTest, EveryPageFindsWhatItsConditionWrittenByHandFinds) {
              .arg(ssn),
          aliasSsn, ssn + u'%'},
         {"MNI number", IdNumbersPage, [&] { Edit("edtMNINumber")->setText(mniNo); },
-         QStringLiteral("((/*MNI*/ECSOID LIKE '%1%'))").arg(mniNo), QStringLiteral("ECSOID LIKE ?"), mniNo + u'%'},
+         QStringLiteral("((/*MNI*/ECSOID LIKE '%1%'))").arg(mniNo), QStringLiteral("ECSOID LIKE ?"),
+         mniNo + u'%'},
         {"identifier type", IdNumbersPage, [&] { Choose(Control<QComboBox>("cbIDType"), idType); },
-         QStringLiteral("((/*MNI_ID*/MNINo = ANY (SELECT MNINo FROM MNI_ID WHERE ((LTRIM(RTRIM(TypeFKey)) = '%1')))))")
+         QStringLiteral(
+             "((/*MNI_ID*/MNINo = ANY (SELECT MNINo FROM MNI_ID WHERE ((LTRIM(RTRIM(TypeFKey)) = '%1')))))")
              .arg(idType),
          QStringLiteral("MNINO IN (SELECT MNINo FROM MNI_ID WHERE TypeFKey = ?)"), idType},
-        {"sex, by the start of its code", DemographicsPage, [&] { Choose(Control<QComboBox>("cbSex"), QStringLiteral("F")); },
+        {"sex, by the start of its code", DemographicsPage,
+         [&] { Choose(Control<QComboBox>("cbSex"), QStringLiteral("F")); },
          QStringLiteral("((Sex LIKE 'F%'))"), QStringLiteral("SEX LIKE ?"), QStringLiteral("F%")},
-        {"date of birth between two days", DemographicsPage,
+        {"date of birth between two days",
+         DemographicsPage,
          [&] {
              auto* range = Control<TfraRelativeDateRangeFilterControl>("fraDOB");
              range->FromDatePicker()->SetDate(QDate(1980, 1, 1));
@@ -184,56 +201,70 @@ TEST_F(MniSearchFrameTest, EveryPageFindsWhatItsConditionWrittenByHandFinds) {
              Q_EMIT range->ToDatePicker()->CloseUp();
          },
          QStringLiteral("((DOB BETWEEN '1980-01-01T00:00:00.000' AND '1989-12-31T23:59:59.997'))"),
-         QStringLiteral("DOB >= '1980-01-01T00:00:00.000' AND DOB < '1990-01-01T00:00:00.000'"), {}},
+         QStringLiteral("DOB >= '1980-01-01T00:00:00.000' AND DOB < '1990-01-01T00:00:00.000'"),
+         {}},
         {"street", AddressPage, [&] { Type(Edit("edtStreet"), street); },
-         QStringLiteral("((/*MNI_ADD*/ECSOID = ANY (SELECT ECSOID FROM MNI_ADD WHERE ((STREET LIKE '%1%')))))").arg(street),
+         QStringLiteral(
+             "((/*MNI_ADD*/ECSOID = ANY (SELECT ECSOID FROM MNI_ADD WHERE ((STREET LIKE '%1%')))))")
+             .arg(street),
          QStringLiteral("ECSOID IN (SELECT ECSOID FROM MNI_ADD WHERE STREET LIKE ?)"), street + u'%'},
         {"phone number, written out on leaving", AddressPage, [&] { Type(Edit("edtPhone"), digits); },
-         QStringLiteral("((/*MNI_PHONE*/MNINO = ANY (SELECT MNINO FROM MNI_PHONE WHERE ((PHONE LIKE '%1%')))))").arg(phone),
+         QStringLiteral(
+             "((/*MNI_PHONE*/MNINO = ANY (SELECT MNINO FROM MNI_PHONE WHERE ((PHONE LIKE '%1%')))))")
+             .arg(phone),
          QStringLiteral("MNINO IN (SELECT MNINO FROM MNI_PHONE WHERE PHONE LIKE ?)"), phone + u'%'},
         {"vehicle tag", VehiclePage, [&] { Type(Edit("edtVehicleTag"), tag); },
-         QStringLiteral("((/*MasterIndexes.Vehicle*/UniqueKey = ANY (SELECT PersonKey\r\nFROM "
-                        "VAZ.MasterIndexes.VehiclePerson\r\nJOIN VAZ.MasterIndexes.Vehicle\r\nON Vehicle.UniqueKey = "
-                        "VehicleKey\r\nWHERE ((RegistrationTag LIKE '%1%')))))")
+         QStringLiteral(
+             "((/*MasterIndexes.Vehicle*/UniqueKey = ANY (SELECT PersonKey\r\nFROM "
+             "VAZ.MasterIndexes.VehiclePerson\r\nJOIN VAZ.MasterIndexes.Vehicle\r\nON Vehicle.UniqueKey = "
+             "VehicleKey\r\nWHERE ((RegistrationTag LIKE '%1%')))))")
              .arg(tag),
-         QStringLiteral("UNIQUEKEY IN (SELECT PersonKey FROM VAZ.MasterIndexes.VehiclePerson p JOIN "
-                        "VAZ.MasterIndexes.Vehicle v ON v.UniqueKey = p.VehicleKey WHERE RegistrationTag LIKE ?)"),
+         QStringLiteral(
+             "UNIQUEKEY IN (SELECT PersonKey FROM VAZ.MasterIndexes.VehiclePerson p JOIN "
+             "VAZ.MasterIndexes.Vehicle v ON v.UniqueKey = p.VehicleKey WHERE RegistrationTag LIKE ?)"),
          tag + u'%'},
         {"vehicle make typed and colour chosen", VehiclePage,
          [&] {
              Type(Control<QComboBox>("cbVehicleMake"), QStringLiteral("ford"));
              Choose(Control<QComboBox>("cbVehicleColor"), QStringLiteral("BLK"));
          },
-         QStringLiteral("((/*MasterIndexes.Vehicle*/UniqueKey = ANY (SELECT PersonKey\r\nFROM "
-                        "VAZ.MasterIndexes.VehiclePerson\r\nJOIN VAZ.MasterIndexes.Vehicle\r\nON Vehicle.UniqueKey = "
-                        "VehicleKey\r\nWHERE ((Make = 'FORD') AND (/*MasterIndexes.VehicleColor*/VehicleKey = ANY "
-                        "(SELECT VehicleKey FROM VAZ.MasterIndexes.VehicleColor WHERE ((Color = 'BLK'))))))))"),
-         QStringLiteral("UNIQUEKEY IN (SELECT PersonKey FROM VAZ.MasterIndexes.VehiclePerson p JOIN "
-                        "VAZ.MasterIndexes.Vehicle v ON v.UniqueKey = p.VehicleKey WHERE Make = ? AND p.VehicleKey IN "
-                        "(SELECT VehicleKey FROM VAZ.MasterIndexes.VehicleColor WHERE Color = 'BLK'))"),
+         QStringLiteral(
+             "((/*MasterIndexes.Vehicle*/UniqueKey = ANY (SELECT PersonKey\r\nFROM "
+             "VAZ.MasterIndexes.VehiclePerson\r\nJOIN VAZ.MasterIndexes.Vehicle\r\nON Vehicle.UniqueKey = "
+             "VehicleKey\r\nWHERE ((Make = 'FORD') AND (/*MasterIndexes.VehicleColor*/VehicleKey = ANY "
+             "(SELECT VehicleKey FROM VAZ.MasterIndexes.VehicleColor WHERE ((Color = 'BLK'))))))))"),
+         QStringLiteral(
+             "UNIQUEKEY IN (SELECT PersonKey FROM VAZ.MasterIndexes.VehiclePerson p JOIN "
+             "VAZ.MasterIndexes.Vehicle v ON v.UniqueKey = p.VehicleKey WHERE Make = ? AND p.VehicleKey IN "
+             "(SELECT VehicleKey FROM VAZ.MasterIndexes.VehicleColor WHERE Color = 'BLK'))"),
          QStringLiteral("FORD")},
         {"employer typed and business type", OccupationPage,
          [&] {
              Type(Control<QComboBox>("cbOccupationBusiness"), employer);
              Choose(Control<QComboBox>("cbBusinessType"), businessType);
          },
-         QStringLiteral("((/*MNI_OCCU*/ECSOID = ANY (SELECT ECSOID FROM MNI_OCCU WHERE ((Business LIKE '%1%') AND "
-                        "(FK_BusinessType = '%2')))))")
+         QStringLiteral(
+             "((/*MNI_OCCU*/ECSOID = ANY (SELECT ECSOID FROM MNI_OCCU WHERE ((Business LIKE '%1%') AND "
+             "(FK_BusinessType = '%2')))))")
              .arg(employer, businessType),
-         QStringLiteral("ECSOID IN (SELECT ECSOID FROM MNI_OCCU WHERE Business LIKE ? AND FK_BusinessType = '%1')")
+         QStringLiteral(
+             "ECSOID IN (SELECT ECSOID FROM MNI_OCCU WHERE Business LIKE ? AND FK_BusinessType = '%1')")
              .arg(businessType),
          employer + u'%'},
-        {"employed as of a day", OccupationPage,
+        {"employed as of a day",
+         OccupationPage,
          [&] {
              auto* day = Control<TNullableDateEdit>("dtEmployedOn");
              day->SetDate(QDate(2020, 3, 1));
              Q_EMIT day->CloseUp();
          },
-         QStringLiteral("((/*MNI_OCCU*/ECSOID = ANY (SELECT ECSOID FROM MNI_OCCU WHERE ((CFG.dbo.JustTheDate(IsNull("
-                        "[From], 0)) <= CFG.dbo.JustTheDate('2020-03-01T00:00:00.000') AND CFG.dbo.JustTheDate(IsNull("
-                        "[To], GetDate()) + 1) > CFG.dbo.JustTheDate('2020-03-01T00:00:00.000'))))))"),
-         QStringLiteral("ECSOID IN (SELECT ECSOID FROM MNI_OCCU WHERE ISNULL([From], 0) < '2020-03-02T00:00:00.000' "
-                        "AND ISNULL([To], GETDATE()) >= '2020-03-01T00:00:00.000')"),
+         QStringLiteral(
+             "((/*MNI_OCCU*/ECSOID = ANY (SELECT ECSOID FROM MNI_OCCU WHERE ((CFG.dbo.JustTheDate(IsNull("
+             "[From], 0)) <= CFG.dbo.JustTheDate('2020-03-01T00:00:00.000') AND CFG.dbo.JustTheDate(IsNull("
+             "[To], GetDate()) + 1) > CFG.dbo.JustTheDate('2020-03-01T00:00:00.000'))))))"),
+         QStringLiteral(
+             "ECSOID IN (SELECT ECSOID FROM MNI_OCCU WHERE ISNULL([From], 0) < '2020-03-02T00:00:00.000' "
+             "AND ISNULL([To], GETDATE()) >= '2020-03-01T00:00:00.000')"),
          {}},
         {"monitoring status and fees paid", SpecialTrackingPage,
          [&] {
@@ -243,13 +274,15 @@ TEST_F(MniSearchFrameTest, EveryPageFindsWhatItsConditionWrittenByHandFinds) {
          QStringLiteral("((/*SpecialTracking*/MNINo = ANY (SELECT MNINo FROM VAZ..SpecialTracking WHERE "
                         "((/*MonitoringStatus*/MonitoringStatus = '%1') AND (/*FeesPaid*/FeesPaid = 1)))))")
              .arg(status),
-         QStringLiteral("MNINO IN (SELECT MNINo FROM VAZ..SpecialTracking WHERE MonitoringStatus = ? AND FeesPaid = 1)"),
+         QStringLiteral(
+             "MNINO IN (SELECT MNINo FROM VAZ..SpecialTracking WHERE MonitoringStatus = ? AND FeesPaid = 1)"),
          status},
         {"agency case officer", SpecialTrackingPage, [&] { FFrame->SetAgencyCaseOfficerPerNo(officer); },
          QStringLiteral("((/*SpecialTracking*/MNINo = ANY (SELECT MNINo FROM VAZ..SpecialTracking WHERE "
                         "((AgencyCaseOfficerPerNo = '%1')))))")
              .arg(officer),
-         QStringLiteral("MNINO IN (SELECT MNINo FROM VAZ..SpecialTracking WHERE AgencyCaseOfficerPerNo = ?)"), officer},
+         QStringLiteral("MNINO IN (SELECT MNINo FROM VAZ..SpecialTracking WHERE AgencyCaseOfficerPerNo = ?)"),
+         officer},
     };
     for (const TPageCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -275,10 +308,13 @@ TEST_F(MniSearchFrameTest, EveryPageFindsWhatItsConditionWrittenByHandFinds) {
 }
 
 TEST_F(MniSearchFrameTest, NamePageSearchesNamesAliasesAndNicknamesInOneUnion) {
-    const QString prefix = Value(QStringLiteral("SELECT TOP 1 LNAME FROM MNI_AKA ORDER BY UNIQUEKEY")).left(3);
-    const QString nickname = Value(QStringLiteral("SELECT TOP 1 STREETNAME FROM MNI_SNAM ORDER BY UNIQUEKEY"));
-    const QStringList byName = Persons(
-        QStringLiteral("LNAME LIKE :P OR ECSOID IN (SELECT ECSOID FROM MNI_AKA WHERE LNAME LIKE :P)"), {prefix + u'%'});
+    const QString prefix =
+        Value(QStringLiteral("SELECT TOP 1 LNAME FROM MNI_AKA ORDER BY UNIQUEKEY")).left(3);
+    const QString nickname =
+        Value(QStringLiteral("SELECT TOP 1 STREETNAME FROM MNI_SNAM ORDER BY UNIQUEKEY"));
+    const QStringList byName =
+        Persons(QStringLiteral("LNAME LIKE :P OR ECSOID IN (SELECT ECSOID FROM MNI_AKA WHERE LNAME LIKE :P)"),
+                {prefix + u'%'});
     Type(Edit("edtLName"), prefix);
     FFrame->actApplyExecute();
     EXPECT_EQ(FSearch->SQL().join(u'\n'), MniUnionSearchSql({.LastName = prefix}, 1000));
@@ -302,9 +338,10 @@ TEST_F(MniSearchFrameTest, NamePageSearchesNamesAliasesAndNicknamesInOneUnion) {
     ChoosePage(TfraMniSearch::NamePage);
     Type(Edit("edtLName"), prefix);
     FFrame->actApplyExecute();
-    EXPECT_EQ(Condition(), QStringLiteral("((LName LIKE '%1%') OR (/*MNI_AKA*/ECSOID = ANY (SELECT ECSOID FROM MNI_AKA "
-                                          "WHERE ((/*MNI_AKA*/LName LIKE '%1%')))))")
-                               .arg(prefix));
+    EXPECT_EQ(Condition(),
+              QStringLiteral("((LName LIKE '%1%') OR (/*MNI_AKA*/ECSOID = ANY (SELECT ECSOID FROM MNI_AKA "
+                             "WHERE ((/*MNI_AKA*/LName LIKE '%1%')))))")
+                  .arg(prefix));
     expected = byName;
     expected.sort();
     EXPECT_EQ(Found(), expected);
@@ -404,9 +441,10 @@ TEST_F(MniSearchFrameTest, ProgramSearchesUseTheirValuesAndNoFlags) {
     search.LastName = lastName.toLower();
     search.IdState = QStringLiteral("ZZ");
     ASSERT_FALSE(FFrame->Search(search)) << "no person's licence is of state ZZ";
-    EXPECT_EQ(Condition(), QStringLiteral("((LName LIKE '%1%') OR (/*MNI_AKA*/ECSOID = ANY (SELECT ECSOID FROM MNI_AKA "
-                                          "WHERE ((/*MNI_AKA*/LName LIKE '%1%'))))) AND ((IDState LIKE 'ZZ%'))")
-                               .arg(lastName))
+    EXPECT_EQ(Condition(),
+              QStringLiteral("((LName LIKE '%1%') OR (/*MNI_AKA*/ECSOID = ANY (SELECT ECSOID FROM MNI_AKA "
+                             "WHERE ((/*MNI_AKA*/LName LIKE '%1%'))))) AND ((IDState LIKE 'ZZ%'))")
+                  .arg(lastName))
         << "a value no lookup offers still counts";
     EXPECT_TRUE(FFrame->AdvancedSearchEnabled());
 
@@ -414,8 +452,11 @@ TEST_F(MniSearchFrameTest, ProgramSearchesUseTheirValuesAndNoFlags) {
     search.IncludeAKAs = false;
     search.DOBFrom = QDateTime(QDate(1900, 1, 2), QTime());
     EXPECT_TRUE(FFrame->Search(search));
-    EXPECT_EQ(Condition(), QStringLiteral("((LName LIKE '%1%')) AND ((DOB >= '1900-01-02T00:00:00.000'))").arg(lastName));
-    EXPECT_EQ(Found().size(), Persons(QStringLiteral("LNAME LIKE :P AND DOB >= '1900-01-02T00:00:00.000'"), {lastName + u'%'}).size());
+    EXPECT_EQ(Condition(),
+              QStringLiteral("((LName LIKE '%1%')) AND ((DOB >= '1900-01-02T00:00:00.000'))").arg(lastName));
+    EXPECT_EQ(Found().size(),
+              Persons(QStringLiteral("LNAME LIKE :P AND DOB >= '1900-01-02T00:00:00.000'"), {lastName + u'%'})
+                  .size());
 
     const QString number = Value(QStringLiteral("SELECT TOP 1 ECSOID FROM MNI ORDER BY UNIQUEKEY"));
     EXPECT_TRUE(FFrame->SearchForMniNumber(number));

@@ -39,7 +39,8 @@ protected:
 
     static const TTestSite& Site() { return TTestSite::Shared(); }
     TSearchContext Context() {
-        return TSearchContext{FUi, FMastCfg, nullptr, [] { return QDateTime(QDate(2024, 6, 30), QTime(12, 0)); }};
+        return TSearchContext{FUi, FMastCfg, nullptr,
+                              [] { return QDateTime(QDate(2024, 6, 30), QTime(12, 0)); }};
     }
     // Shows the frame on its search dataset, statement "SELECT key FROM table".
     void Show(TfraVAZSearch& frame, TSearchConnection& connection, const QString& key, const QString& table) {
@@ -88,8 +89,8 @@ protected:
             c.Fill();
             FFrame->actApplyExecute();
             EXPECT_EQ(Condition(), c.Condition);
-            QStringList expected =
-                FConnection->Column(QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(FKey, FTable, c.HandWritten));
+            QStringList expected = FConnection->Column(
+                QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(FKey, FTable, c.HandWritten));
             expected.sort();
             EXPECT_FALSE(expected.isEmpty()) << "the site has records to find";
             EXPECT_EQ(Found(), expected);
@@ -113,16 +114,20 @@ TEST_F(RecordSearchFramesTest, BusinessFrame) {
     TfraMBISearch frame(Context());
     Show(frame, FBusinesses, QStringLiteral("ECSOBID"), QStringLiteral("MBI"));
     using enum TfraMBISearch::TPage;
-    const QString owned = Value(QStringLiteral("SELECT TOP 1 Business FROM MBI WHERE Business LIKE '%''%' ORDER BY UniqueKey"));
+    const QString owned =
+        Value(QStringLiteral("SELECT TOP 1 Business FROM MBI WHERE Business LIKE '%''%' ORDER BY UniqueKey"));
     const QString possessive = owned.left(owned.indexOf(u'\'') + 2);
     const QString name = Value(QStringLiteral("SELECT TOP 1 Business FROM MBI ORDER BY UniqueKey"));
-    const QString type = Value(QStringLiteral("SELECT TOP 1 FK_BusinessType FROM MBI WHERE FK_BusinessType <> '' "
-                                              "ORDER BY UniqueKey"));
+    const QString type =
+        Value(QStringLiteral("SELECT TOP 1 FK_BusinessType FROM MBI WHERE FK_BusinessType <> '' "
+                             "ORDER BY UniqueKey"));
     const QString street = Value(QStringLiteral("SELECT TOP 1 Street FROM MBI ORDER BY UniqueKey")).left(4);
-    const QString phone = Value(QStringLiteral("SELECT TOP 1 PHONE1 FROM MBI WHERE PHONE1 <> '' ORDER BY UniqueKey"));
+    const QString phone =
+        Value(QStringLiteral("SELECT TOP 1 PHONE1 FROM MBI WHERE PHONE1 <> '' ORDER BY UniqueKey"));
     Check({
         {"a name with a quote", BusinessPage, [&] { Type("edtBusiness", possessive.toLower()); },
-         QStringLiteral("((BUSINESS LIKE '%1%'))").arg(QString(possessive).replace(u'\'', QStringLiteral("''"))),
+         QStringLiteral("((BUSINESS LIKE '%1%'))")
+             .arg(QString(possessive).replace(u'\'', QStringLiteral("''"))),
          QStringLiteral("Business LIKE '%1%'").arg(QString(possessive).replace(u'\'', QStringLiteral("''")))},
         {"a name by its sound", BusinessPage,
          [&] {
@@ -131,10 +136,12 @@ TEST_F(RecordSearchFramesTest, BusinessFrame) {
          },
          QStringLiteral("((SOUNDEX(BUSINESS) = SOUNDEX('%1')))").arg(name),
          QStringLiteral("SOUNDEX(Business) = SOUNDEX('%1')").arg(name)},
-        {"out of business, compared with the quoted value 0", BusinessPage, [&] { Choose("cbActive", QStringLiteral("0")); },
-         QStringLiteral("((Active = '0'))"), QStringLiteral("Active = 0")},
+        {"out of business, compared with the quoted value 0", BusinessPage,
+         [&] { Choose("cbActive", QStringLiteral("0")); }, QStringLiteral("((Active = '0'))"),
+         QStringLiteral("Active = 0")},
         {"business type", BusinessPage, [&] { Choose("cbBusinessType", type); },
-         QStringLiteral("((FK_BusinessType = '%1'))").arg(type), QStringLiteral("FK_BusinessType = '%1'").arg(type)},
+         QStringLiteral("((FK_BusinessType = '%1'))").arg(type),
+         QStringLiteral("FK_BusinessType = '%1'").arg(type)},
         {"street and state", AddressPage,
          [&] {
              Type("edtStreet", street);
@@ -142,8 +149,8 @@ TEST_F(RecordSearchFramesTest, BusinessFrame) {
          },
          QStringLiteral("((STREET LIKE '%1%') AND (STATE LIKE 'FL%'))").arg(street),
          QStringLiteral("Street LIKE '%1%' AND State = 'FL'").arg(street)},
-        {"phone", AddressPage, [&] { Type("edtPhone", phone); }, QStringLiteral("((PHONE1 LIKE '%1%'))").arg(phone),
-         QStringLiteral("PHONE1 LIKE '%1%'").arg(phone)},
+        {"phone", AddressPage, [&] { Type("edtPhone", phone); },
+         QStringLiteral("((PHONE1 LIKE '%1%'))").arg(phone), QStringLiteral("PHONE1 LIKE '%1%'").arg(phone)},
     });
 
     const QString number = Value(QStringLiteral("SELECT TOP 1 ECSOBID FROM MBI ORDER BY UniqueKey"));
@@ -162,7 +169,8 @@ TEST_F(RecordSearchFramesTest, VehicleFrame) {
     Show(frame, FVAZ, QStringLiteral("MVINo"), QStringLiteral("MasterIndexes.Vehicle"));
     const QStringList vehicle = FVAZ.Row(QStringLiteral(
         "SELECT TOP 1 RegistrationTag, Make, Model, [Year], VehicleType, Color FROM MasterIndexes.Vehicle "
-        "JOIN MasterIndexes.VehicleColor ON VehicleKey = Vehicle.UniqueKey WHERE [Year] > 0 ORDER BY Vehicle.UniqueKey"));
+        "JOIN MasterIndexes.VehicleColor ON VehicleKey = Vehicle.UniqueKey WHERE [Year] > 0 ORDER BY "
+        "Vehicle.UniqueKey"));
     ASSERT_EQ(vehicle.size(), 6);
     const QString tag = vehicle[0].left(3);
     const QString& make = vehicle[1];
@@ -180,7 +188,8 @@ TEST_F(RecordSearchFramesTest, VehicleFrame) {
              Type("cbMake", make.toLower());
              auto* models = Control<QComboBox>("cbModel");
              models->setFocus();
-             EXPECT_EQ(models->count(), FLookups.VehicleModelChoices().RecordCount()) << "the models of the make";
+             EXPECT_EQ(models->count(), FLookups.VehicleModelChoices().RecordCount())
+                 << "the models of the make";
              models->setCurrentIndex(models->findData(model));
              EXPECT_GE(models->currentIndex(), 0);
          },
@@ -192,8 +201,9 @@ TEST_F(RecordSearchFramesTest, VehicleFrame) {
              Choose("cbColor", vehicle[5]);
              Choose("cbVehicleType", vehicle[4]);
          },
-         QStringLiteral("((Year LIKE '%1%') AND (/*MasterIndexes.VehicleColor*/UniqueKey = ANY (SELECT VehicleKey FROM "
-                        "MasterIndexes.VehicleColor WHERE ((Color = '%2')))) AND (VehicleType = '%3'))")
+         QStringLiteral(
+             "((Year LIKE '%1%') AND (/*MasterIndexes.VehicleColor*/UniqueKey = ANY (SELECT VehicleKey FROM "
+             "MasterIndexes.VehicleColor WHERE ((Color = '%2')))) AND (VehicleType = '%3'))")
              .arg(vehicle[3], vehicle[5], vehicle[4]),
          QStringLiteral("[Year] = %1 AND VehicleType = '%3' AND UniqueKey IN (SELECT VehicleKey FROM "
                         "MasterIndexes.VehicleColor WHERE Color = '%2')")
@@ -212,7 +222,8 @@ TEST_F(RecordSearchFramesTest, VehicleFrame) {
     year->setFocus();
     EXPECT_EQ(year->maximum(), 2025);
 
-    const QString number = Value(QStringLiteral("SELECT TOP 1 MVINo FROM MasterIndexes.Vehicle ORDER BY UniqueKey"));
+    const QString number =
+        Value(QStringLiteral("SELECT TOP 1 MVINo FROM MasterIndexes.Vehicle ORDER BY UniqueKey"));
     EXPECT_TRUE(frame.Search(number));
     EXPECT_EQ(Found(), QStringList{number});
 }
@@ -220,11 +231,15 @@ TEST_F(RecordSearchFramesTest, VehicleFrame) {
 TEST_F(RecordSearchFramesTest, VesselFrame) {
     TfraVesselSearch frame(Context(), FLookups);
     Show(frame, FVAZ, QStringLiteral("MHINo"), QStringLiteral("MasterIndexes.Vessel"));
-    const QString hin = Value(QStringLiteral("SELECT TOP 1 HIN FROM MasterIndexes.Vessel WHERE HIN <> '' ORDER BY UniqueKey")).left(3);
-    const QString registration = Value(QStringLiteral("SELECT TOP 1 RegistrationNumber FROM MasterIndexes.Vessel "
-                                                      "WHERE RegistrationNumber <> '' ORDER BY UniqueKey")).left(4);
-    const QStringList vessel = FVAZ.Row(
-        QStringLiteral("SELECT TOP 1 Make, Model, VesselType, Color FROM MasterIndexes.Vessel ORDER BY UniqueKey"));
+    const QString hin =
+        Value(QStringLiteral("SELECT TOP 1 HIN FROM MasterIndexes.Vessel WHERE HIN <> '' ORDER BY UniqueKey"))
+            .left(3);
+    const QString registration =
+        Value(QStringLiteral("SELECT TOP 1 RegistrationNumber FROM MasterIndexes.Vessel "
+                             "WHERE RegistrationNumber <> '' ORDER BY UniqueKey"))
+            .left(4);
+    const QStringList vessel = FVAZ.Row(QStringLiteral(
+        "SELECT TOP 1 Make, Model, VesselType, Color FROM MasterIndexes.Vessel ORDER BY UniqueKey"));
     ASSERT_EQ(vessel.size(), 4);
     const QString& make = vessel[0];
     const QString& model = vessel[1];
@@ -251,11 +266,11 @@ TEST_F(RecordSearchFramesTest, VesselFrame) {
          QStringLiteral("((VesselType = '%1') AND (Color = '%2'))").arg(vessel[2], vessel[3]),
          QStringLiteral("VesselType = '%1' AND Color = '%2'").arg(vessel[2], vessel[3])},
     });
-    EXPECT_EQ(Control<QComboBox>("cbModel")->count(),
-              FLookups.VesselModelChoices().RecordCount())
+    EXPECT_EQ(Control<QComboBox>("cbModel")->count(), FLookups.VesselModelChoices().RecordCount())
         << "the models offered are the chosen make's";
 
-    const QString number = Value(QStringLiteral("SELECT TOP 1 MHINo FROM MasterIndexes.Vessel ORDER BY UniqueKey"));
+    const QString number =
+        Value(QStringLiteral("SELECT TOP 1 MHINo FROM MasterIndexes.Vessel ORDER BY UniqueKey"));
     EXPECT_TRUE(frame.Search(number));
     EXPECT_EQ(Found(), QStringList{number});
 }

@@ -6,13 +6,13 @@
 #include "data/dmMastCfg.h"
 #include "merge/MergeData.h"
 #include "search/LookupChoicesDataModule.h"
+#include "search/NullableEditors.h"
 #include "search/VehicleSearchFrame.h"
 #include "search/VesselSearchFrame.h"
 #include "search/faMBISearch.h"
 #include "search/faMniSearch.h"
-#include "search/fmMniSearchIntelFlags.h"
-#include "search/NullableEditors.h"
 #include "search/faRelativeDateRangeFilterControl.h"
+#include "search/fmMniSearchIntelFlags.h"
 #include "tests/data/ScriptedLoginUI.h"
 #include "tests/search/SearchTestSite.h"
 #include "tests/search/TestSearchFrame.h"
@@ -23,8 +23,8 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QMenu>
-#include <QTabWidget>
 #include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 
 #include <iostream>
@@ -107,8 +107,7 @@ void SaveRecordFrames(const TSiteEnvironment& environment, const QString& folder
                     for (const char* flag : {"I_VIOLENT", "I_OTHER01"})
                         mni.IntelFlagsDialog().CheckBox(QLatin1String(flag))->setChecked(true);
                 }},
-               {TfraMniSearch::SpecialTrackingPage,
-                [&] {
+               {TfraMniSearch::SpecialTrackingPage, [&] {
                     Choose(mni, "cbMonitoringStatus", QStringLiteral("COMPLIANT"));
                     Child<QCheckBox>(mni, "ckFeesPaid")->setChecked(true);
                 }}});
@@ -117,16 +116,18 @@ void SaveRecordFrames(const TSiteEnvironment& environment, const QString& folder
                                            type(mbi, "edtBusiness", QStringLiteral("SUN"));
                                            Choose(mbi, "cbActive", QStringLiteral("Yes"));
                                        }}});
-    SavePages(vehicle, *vehicles.SearchQuery(QStringLiteral("SELECT MVINo FROM MasterIndexes.Vehicle")), size, folder,
-              QStringLiteral("vehicle"), {{0, [&] {
-                                              Child<QComboBox>(vehicle, "cbMake")->setEditText(QStringLiteral("FORD"));
-                                              Choose(vehicle, "cbColor", QStringLiteral("BLK - Black"));
-                                          }}});
-    SavePages(vessel, *vehicles.SearchQuery(QStringLiteral("SELECT MHINo FROM MasterIndexes.Vessel")), size, folder,
-              QStringLiteral("vessel"), {{0, [&] {
-                                             Choose(vessel, "cbMake", QStringLiteral("Boston Whaler"));
-                                             Choose(vessel, "cbVesselType", QStringLiteral("Open Motorboat"));
-                                         }}});
+    SavePages(vehicle, *vehicles.SearchQuery(QStringLiteral("SELECT MVINo FROM MasterIndexes.Vehicle")), size,
+              folder, QStringLiteral("vehicle"),
+              {{0, [&] {
+                    Child<QComboBox>(vehicle, "cbMake")->setEditText(QStringLiteral("FORD"));
+                    Choose(vehicle, "cbColor", QStringLiteral("BLK - Black"));
+                }}});
+    SavePages(vessel, *vehicles.SearchQuery(QStringLiteral("SELECT MHINo FROM MasterIndexes.Vessel")), size,
+              folder, QStringLiteral("vessel"),
+              {{0, [&] {
+                    Choose(vessel, "cbMake", QStringLiteral("Boston Whaler"));
+                    Choose(vessel, "cbVesselType", QStringLiteral("Open Motorboat"));
+                }}});
 }
 
 }  // namespace
@@ -187,7 +188,8 @@ int main(int argc, char** argv) {
     frame.ckLawEnforcement->setChecked(true);
     frame.actApplyExecute();
     Save(frame, folder, QStringLiteral("frame-advanced"));
-    SaveRecordFrames(argc > 2 ? SiteEnvironment(QString::fromLocal8Bit(argv[2])) : site.Environment(), folder);
+    SaveRecordFrames(argc > 2 ? SiteEnvironment(QString::fromLocal8Bit(argv[2])) : site.Environment(),
+                     folder);
     std::cout << ui.Messages.join(QStringLiteral("\n")).toStdString() << std::endl;
     return 0;
 }
