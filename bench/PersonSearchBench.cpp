@@ -7,6 +7,7 @@
 //
 //     bench_person_search SITE [--plan]
 
+#include "bench/MedianTime.h"
 #include "data/QvMSAccess.h"
 #include "data/SqlTypes.h"
 #include "data/dmMastCfg.h"
@@ -27,13 +28,10 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <functional>
 
 namespace {
-
-using TTimer = std::chrono::steady_clock;
 
 constexpr int Runs = 7;
 constexpr double InteractiveBudgetMs = 100;
@@ -63,18 +61,6 @@ void RegisterRunStatement() {
              }
              return count;
          }});
-}
-
-double MedianMilliseconds(const std::function<void()>& work) {
-    work();  // warm the caches
-    std::vector<double> times;
-    for (int run = 0; run < Runs; ++run) {
-        const auto start = TTimer::now();
-        work();
-        times.push_back(std::chrono::duration<double, std::milli>(TTimer::now() - start).count());
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
 }
 
 // The last statement that a connection of database ran, as the SQLite trace holds it.
@@ -156,13 +142,13 @@ int main(int argc, char** argv) {
         frame.actClearAllExecute();
         frame.pcSearch()->setCurrentIndex(c.Page);
         c.Fill(frame);
-        const double program = MedianMilliseconds([&] { frame.actApplyExecute(); });
+        const double program = MedianMilliseconds(Runs, [&] { frame.actApplyExecute(); });
         const int rows = search->RecordCount();
         const QString statement = LastTracedStatement(traceFile, QStringLiteral("MNI"));
         direct.ParamByName(QStringLiteral("Statement")).Value = statement;
         direct.ParamByName(QStringLiteral("Plan")).Value = false;
         int directRows = 0;
-        const double alone = MedianMilliseconds([&] {
+        const double alone = MedianMilliseconds(Runs, [&] {
             direct.ExecProc();
             directRows = direct.ParamByName(QStringLiteral("RETURN_VALUE")).Value.toInt();
         });

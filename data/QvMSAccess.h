@@ -164,6 +164,10 @@ private:
     QString FStoredProcName;
 };
 
+// Makes query a read-only query of sql on the connection, named name in error messages; not opened.
+void PrepareReadOnlyQuery(TQvMSQuery& query, TQvSQLDatabase& connection, const QString& name,
+                          const QString& sql);
+
 // A read-only query on the connection, opened with values bound to its parameters by position.
 std::unique_ptr<TQvMSQuery> OpenQuery(TQvSQLDatabase& connection, const QString& sql,
                                       const QVariantList& values = {});

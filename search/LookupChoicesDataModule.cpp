@@ -40,13 +40,6 @@ QString Choices(const char* lookupName, const QString& description, const QStrin
     return ChoicesSql.arg(description, columns, hint, QuotedUnicodeStr(QLatin1String(lookupName)));
 }
 
-void Prepare(TQvMSQuery& query, TQvSQLDatabase& connection, const char* name, const QString& sql) {
-    query.Name = QLatin1String(name);
-    query.SetConnection(&connection);
-    query.SetRecordLocksMake(false);
-    query.SetSQLText(sql);
-}
-
 void ReopenWithMake(TQvMSQuery& query, const QString& make) {
     query.Close();
     query.ParamByName(MakeParameter).Value = make;
@@ -58,18 +51,25 @@ void ReopenWithMake(TQvMSQuery& query, const QString& make) {
 TLookupChoicesData::TLookupChoicesData(TQvCustomConfigInfo& configInfo) {
     FVAZ.SetQvConfigInfo(&configInfo);
     FVAZ.SetProgramName(QStringLiteral("VAZ"));
-    Prepare(FVehicleTypeChoices, FVAZ, "VehicleTypeChoices", Choices("VehicleType", DisplayValue, WithKey));
-    Prepare(FVehicleBodyStyleChoices, FVAZ, "VehicleBodyStyleChoices", Choices("VehicleStyle", EntryValue));
-    Prepare(FVehicleModelChoices, FVAZ, "VehicleModelChoices",
-            ModelsSql.arg(QStringLiteral("'VehicleMake'")));
-    Prepare(FVehicleColorChoices, FVAZ, "VehicleColorChoices",
-            Choices("VehicleColor", DisplayValue, {}, NoLock));
-    Prepare(FVehicleMakeChoices, FVAZ, "VehicleMakeChoices", Choices("VehicleMake", EntryValue, WithKey));
-    Prepare(FVesselMakeChoices, FVAZ, "VesselMakeChoices", Choices("VesselMake", DisplayValue, WithKey));
-    Prepare(FVesselTypeChoices, FVAZ, "VesselTypeChoices", Choices("VesselType", DisplayValue, WithKey));
-    Prepare(FVesselColorChoices, FVAZ, "VesselColorChoices", Choices("VesselColor", DisplayValue, WithKey));
-    Prepare(FStateChoices, FVAZ, "StateChoices", StatesSql);
-    Prepare(FVesselModelChoices, FVAZ, "VesselModelChoices", ModelsSql.arg(QStringLiteral("'VesselMake'")));
+    PrepareReadOnlyQuery(FVehicleTypeChoices, FVAZ, QStringLiteral("VehicleTypeChoices"),
+                         Choices("VehicleType", DisplayValue, WithKey));
+    PrepareReadOnlyQuery(FVehicleBodyStyleChoices, FVAZ, QStringLiteral("VehicleBodyStyleChoices"),
+                         Choices("VehicleStyle", EntryValue));
+    PrepareReadOnlyQuery(FVehicleModelChoices, FVAZ, QStringLiteral("VehicleModelChoices"),
+                         ModelsSql.arg(QStringLiteral("'VehicleMake'")));
+    PrepareReadOnlyQuery(FVehicleColorChoices, FVAZ, QStringLiteral("VehicleColorChoices"),
+                         Choices("VehicleColor", DisplayValue, {}, NoLock));
+    PrepareReadOnlyQuery(FVehicleMakeChoices, FVAZ, QStringLiteral("VehicleMakeChoices"),
+                         Choices("VehicleMake", EntryValue, WithKey));
+    PrepareReadOnlyQuery(FVesselMakeChoices, FVAZ, QStringLiteral("VesselMakeChoices"),
+                         Choices("VesselMake", DisplayValue, WithKey));
+    PrepareReadOnlyQuery(FVesselTypeChoices, FVAZ, QStringLiteral("VesselTypeChoices"),
+                         Choices("VesselType", DisplayValue, WithKey));
+    PrepareReadOnlyQuery(FVesselColorChoices, FVAZ, QStringLiteral("VesselColorChoices"),
+                         Choices("VesselColor", DisplayValue, WithKey));
+    PrepareReadOnlyQuery(FStateChoices, FVAZ, QStringLiteral("StateChoices"), StatesSql);
+    PrepareReadOnlyQuery(FVesselModelChoices, FVAZ, QStringLiteral("VesselModelChoices"),
+                         ModelsSql.arg(QStringLiteral("'VesselMake'")));
     Open();
 }
 

@@ -54,13 +54,6 @@ QString PartCondition(const QString& join, const QStringList& columns, const QSt
     return terms.join(QStringLiteral(" AND "));
 }
 
-void Prepare(TQvMSQuery& query, TQvSQLDatabase& connection, const char* name, const QString& sql) {
-    query.Name = QLatin1String(name);
-    query.SetConnection(&connection);
-    query.SetRecordLocksMake(false);
-    query.SetSQLText(sql);
-}
-
 }  // namespace
 
 QString MniUnionSearchSql(const TMniNameSearch& search, int limit) {
@@ -91,14 +84,15 @@ QString MniUnionSearchSql(const TMniNameSearch& search, int limit) {
 }
 
 TMniSearchData::TMniSearchData(TQvSQLDatabase& configuration) : FConfiguration(configuration) {
-    Prepare(FqryIDType, configuration, "qryIDType", IdTypesSql);
-    Prepare(FqryMonitoringStatus, configuration, "qryMonitoringStatus",
-            TrackingChoicesSql.arg(MonitoringStatus) + NoMonitoringStatus + ByDescription);
-    Prepare(FqryConvictionType, configuration, "qryConvictionType",
-            TrackingChoicesSql.arg(ConvictionType) + ByDescription);
-    Prepare(FqryOffenderTier, configuration, "qryOffenderTier",
-            TrackingChoicesSql.arg(OffenderTier) + ByDescription);
-    Prepare(FqryTrackingType, configuration, "qryTrackingType", TrackingChoicesSql.arg(TrackingType));
+    PrepareReadOnlyQuery(FqryIDType, configuration, QStringLiteral("qryIDType"), IdTypesSql);
+    PrepareReadOnlyQuery(FqryMonitoringStatus, configuration, QStringLiteral("qryMonitoringStatus"),
+                         TrackingChoicesSql.arg(MonitoringStatus) + NoMonitoringStatus + ByDescription);
+    PrepareReadOnlyQuery(FqryConvictionType, configuration, QStringLiteral("qryConvictionType"),
+                         TrackingChoicesSql.arg(ConvictionType) + ByDescription);
+    PrepareReadOnlyQuery(FqryOffenderTier, configuration, QStringLiteral("qryOffenderTier"),
+                         TrackingChoicesSql.arg(OffenderTier) + ByDescription);
+    PrepareReadOnlyQuery(FqryTrackingType, configuration, QStringLiteral("qryTrackingType"),
+                         TrackingChoicesSql.arg(TrackingType));
 }
 
 void TMniSearchData::Open() {
