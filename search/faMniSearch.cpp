@@ -1,6 +1,5 @@
 #include "search/faMniSearch.h"
 
-#include "data/QvErrors.h"
 #include "data/WaitCursor.h"
 #include "data/dmAccess.h"
 #include "data/dmMastCfg.h"
@@ -99,8 +98,6 @@ TfraMniSearch::TfraMniSearch(TSearchContext context, TLookupChoicesData& lookupC
     CreateFilters(FilterList());
     ApplySpecialTrackingAccess();
 }
-
-TfraMniSearch::~TfraMniSearch() = default;
 
 // ---- pages ----
 
@@ -616,6 +613,7 @@ bool TfraMniSearch::Search(const TQvMNI_Search& search) {
     {
         const QSignalBlocker blocker(ckIncludeAKAs);
         ckIncludeAKAs->setChecked(search.IncludeAKAs);
+        lblNickname->setEnabled(search.IncludeAKAs);
     }
     const std::pair<TStringFilter*, QString> upperCased[] = {
         {LNameFilter, search.LastName},

@@ -12,12 +12,8 @@
 
 #include <optional>
 
-class QLabel;
-class QLineEdit;
 class QListWidget;
 class TAddressPhonePage;
-class QPushButton;
-class QTabWidget;
 class TLookupChoicesData;
 class TLookupComboBox;
 class TNullableDateEdit;
@@ -41,7 +37,6 @@ public:
 
     // Opens the lists of choices of every page; database errors propagate.
     TfraMniSearch(TSearchContext context, TLookupChoicesData& lookupChoices, QWidget* parent = nullptr);
-    ~TfraMniSearch() override;
 
     void InitializeDataset(TQvCustomMSQuery* dataSet) override;
     void ExecuteSearch() override;
