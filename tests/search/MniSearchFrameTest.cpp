@@ -465,6 +465,11 @@ TEST_F(MniSearchFrameTest, ProgramSearchesUseTheirValuesAndNoFlags) {
     EXPECT_EQ(FFrame->pcSearch()->currentIndex(), TfraMniSearch::IdNumbersPage);
     EXPECT_FALSE(FFrame->AdvancedSearchEnabled());
     EXPECT_FALSE(FFrame->SearchForMniNumber(QStringLiteral("NOSUCHNUMBER")));
+
+    // Opening a record by its number needs no frame on the screen.
+    const auto hidden = NewFrame(FAccess.get());
+    EXPECT_TRUE(hidden->SearchForMniNumber(number));
+    EXPECT_EQ(Found(), QStringList{number});
 }
 
 }  // namespace
