@@ -1,6 +1,7 @@
 #include "search/faVAZSearch.h"
 
 #include "data/LoginUI.h"
+#include "data/QvDBCommonUI.h"
 #include "data/QvErrors.h"
 #include "data/QvMSAccess.h"
 #include "data/WaitCursor.h"
@@ -404,13 +405,7 @@ void TfraVAZSearch::Save() {
 }
 
 void TfraVAZSearch::RunGuarded(const std::function<void()>& handler) {
-    try {
-        handler();
-    } catch (const EQvError& error) {
-        FContext.Ui.ShowMessage(TMessageKind::Error, error.Message());
-    } catch (const std::exception& error) {
-        FContext.Ui.ShowError(error);
-    }
+    ::RunGuarded(FContext.Ui, handler);
 }
 
 void TfraVAZSearch::keyPressEvent(QKeyEvent* event) {
@@ -511,9 +506,13 @@ TNullableSpinBox* TfraVAZSearch::NewYearSpinBox(const QString& name, QWidget* pa
     return year;
 }
 
+QString DefaultKeyPrefix(const TSearchContext& context, const QString& kind) {
+    return DefaultKeyPrefix(context.MastCfg.GetPrimaryAgencyInfo(QStringLiteral("ABBREV")),
+                            context.Clock().date(), kind);
+}
+
 QString TfraVAZSearch::DefaultKeyPrefix(const QString& kind) const {
-    return ::DefaultKeyPrefix(FContext.MastCfg.GetPrimaryAgencyInfo(QStringLiteral("ABBREV")),
-                              FContext.Clock().date(), kind);
+    return ::DefaultKeyPrefix(FContext, kind);
 }
 
 TfraVAZSearch::TReportNumberControls TfraVAZSearch::NewReportNumberEdit(const QString& kind,

@@ -42,6 +42,10 @@ struct TSearchContext {
     TClock Clock = SystemClock();
 };
 
+// The prefix that an empty report-number edit of the kind ("MNI", "PER", ...) receives: the
+// agency's abbreviation, the year in two digits and the kind.
+QString DefaultKeyPrefix(const TSearchContext& context, const QString& kind);
+
 using TQvSaveSearchEvent = std::function<void(const QString& searchState, const QString& searchSummary)>;
 
 class TfraVAZSearch : public QFrame {

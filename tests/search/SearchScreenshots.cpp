@@ -16,26 +16,20 @@
 #include "tests/data/ScriptedLoginUI.h"
 #include "tests/search/SearchTestSite.h"
 #include "tests/search/TestSearchFrame.h"
+#include "tests/support/Screenshots.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTest>
 
 #include <iostream>
 #include <map>
 
 namespace {
-
-void Save(QWidget& widget, const QString& folder, const QString& name) {
-    QTest::qWait(50);
-    widget.grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
-}
 
 // The size of the main window's search area.
 const QSize FrameSize(780, 150);
@@ -54,7 +48,7 @@ void SavePages(TfraVAZSearch& frame, TQvCustomMSQuery& dataSet, const QSize& siz
             frame.actApplyExecute();
             frame.pcSearch()->setCurrentIndex(page);
         }
-        Save(frame, folder, QStringLiteral("%1-%2").arg(name).arg(page + 1));
+        SaveScreenshot(frame, folder, QStringLiteral("%1-%2").arg(name).arg(page + 1));
     }
     frame.hide();
 }
@@ -134,12 +128,9 @@ void SaveRecordFrames(const TSiteEnvironment& environment, const QString& folder
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
-    if (argc < 2) {
-        std::cerr << "usage: search_screenshots FOLDER [SITE]\n";
+    const std::optional<QString> folder = ScreenshotFolder(argc, argv, "search_screenshots");
+    if (!folder)
         return 2;
-    }
-    const QString folder = QString::fromLocal8Bit(argv[1]);
-    QDir().mkpath(folder);
     const QDateTime now(QDate(2024, 6, 30), QTime(12, 0));
 
     QWidget holder;
@@ -152,16 +143,16 @@ int main(int argc, char** argv) {
     control->FromDatePicker()->SetDate(QDate(2024, 3, 1));
     control->ToDatePicker()->SetDate(QDate(2024, 3, 5));
     Q_EMIT control->FromDatePicker()->CloseUp();
-    Save(holder, folder, QStringLiteral("range-dates"));
+    SaveScreenshot(holder, *folder, QStringLiteral("range-dates"));
     filter->SetCurrentPresetID(QStringLiteral("PreviousXDays"));
     filter->FromSpinClick(true);
-    Save(holder, folder, QStringLiteral("range-previous-days"));
+    SaveScreenshot(holder, *folder, QStringLiteral("range-previous-days"));
     filter->SetEnabled(false);
-    Save(holder, folder, QStringLiteral("range-disabled"));
+    SaveScreenshot(holder, *folder, QStringLiteral("range-disabled"));
     filter->SetEnabled(true);
     control->PresetsMenu()->popup(holder.mapToGlobal(QPoint(0, holder.height())));
     QTest::qWait(100);
-    Save(*control->PresetsMenu(), folder, QStringLiteral("range-menu"));
+    SaveScreenshot(*control->PresetsMenu(), *folder, QStringLiteral("range-menu"));
     control->PresetsMenu()->hide();
 
     TScriptedLoginUI ui;
@@ -176,20 +167,20 @@ int main(int argc, char** argv) {
     frame.show();
     frame.edtLName->setText(QStringLiteral("SMI"));
     frame.actApplyExecute();
-    Save(frame, folder, QStringLiteral("frame-name"));
+    SaveScreenshot(frame, *folder, QStringLiteral("frame-name"));
     frame.SetAdvancedSearchEnabled(true);
     frame.edtLName->setText(QStringLiteral("SMI"));
     frame.ckUseSoundex->setChecked(true);
     frame.pcSearch()->setCurrentIndex(1);
     frame.cbSex->setCurrentIndex(frame.cbSex->findData(QStringLiteral("F")));
     frame.pcSearch()->setCurrentIndex(2);
-    Save(frame, folder, QStringLiteral("frame-demographics"));
+    SaveScreenshot(frame, *folder, QStringLiteral("frame-demographics"));
     frame.fraDOB->RelativeDateRangeFilter()->SetCurrentPresetID(QStringLiteral("OverXYearsPast"));
     frame.ckLawEnforcement->setChecked(true);
     frame.actApplyExecute();
-    Save(frame, folder, QStringLiteral("frame-advanced"));
+    SaveScreenshot(frame, *folder, QStringLiteral("frame-advanced"));
     SaveRecordFrames(argc > 2 ? SiteEnvironment(QString::fromLocal8Bit(argv[2])) : site.Environment(),
-                     folder);
+                     *folder);
     std::cout << ui.Messages.join(QStringLiteral("\n")).toStdString() << std::endl;
     return 0;
 }
