@@ -9,6 +9,6 @@ build=${1:-build}
 persons=${2:-1000000}
 site=$(mktemp -d)
 trap 'rm -rf "$site"' EXIT
-"$build/site/zudaruvu-site" init "$site/site" --persons "$persons" --seed 1 \
-    --admin-password BENCH12345 --user-password BENCH12345 >/dev/null
+# The search logs nobody in: the generated passwords go unread.
+"$build/site/zudaruvu-site" init "$site/site" --persons "$persons" --seed 1 >/dev/null
 "$build/bench/bench_person_search" "$site/site" --plan
