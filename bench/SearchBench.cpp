@@ -6,6 +6,7 @@
 //
 //     bench_search [SITE]    # an existing site folder; without one a site is built (about 15 s)
 
+#include "bench/MedianTime.h"
 #include "data/QvMSAccess.h"
 #include "search/RelativeDateRangeFilter.h"
 #include "search/utFilter.h"
@@ -14,14 +15,11 @@
 #include <QCoreApplication>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <tuple>
 
 namespace {
-
-using TTimer = std::chrono::steady_clock;
 
 constexpr int Persons = 100000;
 constexpr int Runs = 15;
@@ -112,25 +110,12 @@ void BuildNameSearch(TFilterList& list, const QString& lastName, bool soundex = 
     }
 }
 
-template <typename TWork>
-double MedianMilliseconds(TWork work) {
-    work();  // warm the caches
-    std::vector<double> times;
-    for (int run = 0; run < Runs; ++run) {
-        const auto start = TTimer::now();
-        work();
-        times.push_back(std::chrono::duration<double, std::milli>(TTimer::now() - start).count());
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
 // Applying the list against opening its finished statement on the same connection.
 void CompareApply(const char* name, TSearchConnection& connection,
                   const std::function<void(TFilterList&)>& build) {
     const auto query = connection.SearchQuery();
     int rows = 0;
-    const double apply = MedianMilliseconds([&] {
+    const double apply = MedianMilliseconds(Runs, [&] {
         TFilterList list;
         list.DataSet = query.get();
         build(list);
@@ -141,7 +126,7 @@ void CompareApply(const char* name, TSearchConnection& connection,
     const auto direct = std::make_unique<TQvMSQuery>();
     direct->SetConnection(&connection.Database());
     direct->SetSQLText(finished);
-    const double plain = MedianMilliseconds([&] {
+    const double plain = MedianMilliseconds(Runs, [&] {
         direct->Close();
         direct->Open();
     });
@@ -171,18 +156,20 @@ int main(int argc, char** argv) {
     // The filter model alone: no database.
     QString condition;
     QString state;
-    const double build = MedianMilliseconds([&] {
-                             TFilterList list;
-                             BuildSixtyFilters(list, lastName);
-                             condition = list.GetFilterStr();
-                             state = list.GetStateStr();
-                         }) *
+    const double build = MedianMilliseconds(Runs,
+                                            [&] {
+                                                TFilterList list;
+                                                BuildSixtyFilters(list, lastName);
+                                                condition = list.GetFilterStr();
+                                                state = list.GetStateStr();
+                                            }) *
                          1000;
-    const double restore = MedianMilliseconds([&] {
-                               TFilterList list;
-                               BuildSixtyFilters(list, QString());
-                               list.SetStateStr(state);
-                           }) *
+    const double restore = MedianMilliseconds(Runs,
+                                              [&] {
+                                                  TFilterList list;
+                                                  BuildSixtyFilters(list, QString());
+                                                  list.SetStateStr(state);
+                                              }) *
                            1000;
     std::printf(
         "sixty filters: build + condition + state text %.1f us; build + read the state back %.1f us\n", build,

@@ -378,12 +378,18 @@ void TQvMSStoredProc::ExecProc() {
 
 // ---- OpenQuery, QueryValue ----
 
+void PrepareReadOnlyQuery(TQvMSQuery& query, TQvSQLDatabase& connection, const QString& name,
+                          const QString& sql) {
+    query.Name = name;
+    query.SetConnection(&connection);
+    query.SetRecordLocksMake(false);
+    query.SetSQLText(sql);
+}
+
 std::unique_ptr<TQvMSQuery> OpenQuery(TQvSQLDatabase& connection, const QString& sql,
                                       const QVariantList& values) {
     auto query = std::make_unique<TQvMSQuery>();
-    query->SetConnection(&connection);
-    query->SetRecordLocksMake(false);
-    query->SetSQLText(sql);
+    PrepareReadOnlyQuery(*query, connection, {}, sql);
     for (int i = 0; i < std::min(static_cast<int>(values.size()), query->Params().Count()); ++i)
         query->Params()[i].Value = values[i];
     query->Open();
@@ -395,4 +401,12 @@ QVariant QueryValue(TQvSQLDatabase& connection, const QString& sql, const QVaria
     if (query->FieldCount() == 0 || query->IsEmpty())
         return {};
     return query->Fields(0).Value();
+}
+
+QStringList QueryColumn(TQvSQLDatabase& connection, const QString& sql, const QVariantList& values) {
+    QStringList column;
+    const auto query = OpenQuery(connection, sql, values);
+    for (query->First(); !query->Eof(); query->Next())
+        column.append(query->Fields(0).AsString());
+    return column;
 }

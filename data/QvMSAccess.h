@@ -164,6 +164,10 @@ private:
     QString FStoredProcName;
 };
 
+// Makes query a read-only query of sql on the connection, named name in error messages; not opened.
+void PrepareReadOnlyQuery(TQvMSQuery& query, TQvSQLDatabase& connection, const QString& name,
+                          const QString& sql);
+
 // A read-only query on the connection, opened with values bound to its parameters by position.
 std::unique_ptr<TQvMSQuery> OpenQuery(TQvSQLDatabase& connection, const QString& sql,
                                       const QVariantList& values = {});
@@ -171,3 +175,6 @@ std::unique_ptr<TQvMSQuery> OpenQuery(TQvSQLDatabase& connection, const QString&
 // The value of the first column of the first row of a query (null when there is none),
 // with values bound to the query's parameters by position.
 QVariant QueryValue(TQvSQLDatabase& connection, const QString& sql, const QVariantList& values = {});
+
+// The first column of every row of a query, as texts.
+QStringList QueryColumn(TQvSQLDatabase& connection, const QString& sql, const QVariantList& values = {});

@@ -41,6 +41,13 @@ QString SqlLikeMask(const QString& mask, const QString& value) {
            (escaped ? LikeEscape : QString());
 }
 
+QString SqlPrefixCondition(const QString& field, const QString& value, bool soundex) {
+    if (soundex)
+        return QStringLiteral("SOUNDEX(") + field + QStringLiteral(") = SOUNDEX(") + QuotedUnicodeStr(value) +
+               u')';
+    return field + QStringLiteral(" LIKE ") + SqlLikePattern(value, QStringLiteral("%"));
+}
+
 QString SqlDateTimeBound(const QDateTime& value) {
     const QTime time = value.time();
     if (time.msec() <= LastDateTimeMillisecond)

@@ -15,6 +15,9 @@ QString SqlLikePattern(const QString& value, const QString& suffix = {});
 // for "%" when value is empty.
 QString SqlLikeMask(const QString& mask, const QString& value);
 
+// A prefix match, "field LIKE 'value%'", or by sound, "SOUNDEX(field) = SOUNDEX('value')".
+QString SqlPrefixCondition(const QString& field, const QString& value, bool soundex);
+
 // A date and time as the search compares with it: the ISO literal of the data layer, its
 // milliseconds kept below the point where SQL Server's datetime (1/300 second) would round
 // up into the next second, so that the end of a day stays on that day.

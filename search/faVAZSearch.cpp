@@ -8,7 +8,9 @@
 #include "data/WaitCursor.h"
 #include "data/dmMastCfg.h"
 #include "search/FilterWidgets.h"
+#include "search/NullableEditors.h"
 #include "search/ReportNumberEdit.h"
+#include "search/SearchControls.h"
 
 #include <QAction>
 #include <QApplication>
@@ -19,8 +21,11 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QProxyStyle>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QSignalBlocker>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -35,6 +40,11 @@ const QString LimitWarningText = QStringLiteral(
 // SQL Server's errors of full-text searches.
 constexpr int FullTextErrors[] = {7630, 7632, 7645};
 constexpr int ButtonWidth = 110;
+constexpr int ReportNumberLength = 15;
+// The earliest year a vehicle or vessel can be of.
+constexpr int FirstYear = 1900;
+// Four digits and the spin buttons.
+constexpr int YearWidth = 6;
 // A page caption ends in its key, " (&1)": four characters once the & is gone.
 constexpr int CaptionKeyLength = 4;
 
@@ -52,6 +62,16 @@ QAction* NewAction(const QString& name, const QString& text, Qt::Key key, QWidge
     parent->addAction(action);
     return action;
 }
+
+// Tabs with less room beside their captions, so that a frame's pages all show their tabs in the
+// search area.
+class TCompactTabStyle : public QProxyStyle {
+public:
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
+        const int value = QProxyStyle::pixelMetric(metric, option, widget);
+        return metric == PM_TabBarTabHSpace ? value / 2 : value;
+    }
+};
 
 // The first control in tab order inside page that can take the focus.
 QWidget* FirstFocusable(QWidget* page) {
@@ -80,6 +100,9 @@ TfraVAZSearch::~TfraVAZSearch() {
 void TfraVAZSearch::BuildControls() {
     FpcSearch = new QTabWidget(this);
     FpcSearch->setObjectName(QStringLiteral("pcSearch"));
+    auto* tabStyle = new TCompactTabStyle;
+    tabStyle->setParent(FpcSearch);
+    FpcSearch->tabBar()->setStyle(tabStyle);
     FtsAdvancedSearch = new QWidget;
     FtsAdvancedSearch->setObjectName(QStringLiteral("tsAdvancedSearch"));
     FmmSummary = new QPlainTextEdit(FtsAdvancedSearch);
@@ -168,7 +191,7 @@ void TfraVAZSearch::actApplyExecute() {
 }
 
 void TfraVAZSearch::ExecuteSearch() {
-    FFilterList.UpdateAllFromControls();
+    ReadControls();
     if (FAdvancedSearchEnabled) {
         ActivatePage(FpcSearch->indexOf(FtsAdvancedSearch));
         UpdateSummary();
@@ -189,6 +212,35 @@ void TfraVAZSearch::ExecuteSearch() {
         return;
     }
     DoSearchComplete();
+}
+
+void TfraVAZSearch::ExecuteSearchOnFilterValues() {
+    const QScopedValueRollback readControls(FReadControlsOnSearch, false);
+    FFilterList.UpdateAllControls();
+    ExecuteSearch();
+}
+
+void TfraVAZSearch::InitializeDatasetOnFirstPage(TQvCustomMSQuery* dataSet) {
+    SetDataSet(dataSet);
+    ActivatePage(0);
+    FFilterList.SetEnabled(false);
+    ClearSearchResults();
+    FFilterList.SetGroupsEnabled({0}, true);
+    FFilterList.UpdateAllControls();
+}
+
+bool TfraVAZSearch::SearchForValue(TStringFilter& filter, const QString& value) {
+    FFilterList.SetEnabled(false);
+    FFilterList.ResetAllValues({TQvFilterType::ftFilter});
+    FFilterList.SetGroupsEnabled({filter.GroupIndex}, true);
+    filter.SetFieldString(value);
+    ActivatePage(filter.GroupIndex);
+    ExecuteSearchOnFilterValues();
+    return RecordFound();
+}
+
+bool TfraVAZSearch::RecordFound() const {
+    return DataSet() && DataSet()->Active() && !DataSet()->IsEmpty();
 }
 
 void TfraVAZSearch::HandleFullTextError(const EDatabaseError& error) {
@@ -284,7 +336,14 @@ void TfraVAZSearch::FocusFirstSearchField() {
     }
 }
 
+void TfraVAZSearch::ReadControls() {
+    if (FReadControlsOnSearch)
+        FFilterList.UpdateAllFromControls();
+}
+
 void TfraVAZSearch::CheckBoxClick() {
+    if (!FReadControlsOnSearch)
+        return;
     FFilterList.UpdateAllFromControls();
     FFilterList.UpdateAllControls();
 }
@@ -366,16 +425,35 @@ void TfraVAZSearch::ProcessPendingEvents() {
 
 std::unique_ptr<TStringFilter> TfraVAZSearch::NewTextFilter(const QString& fieldName, const QString& title,
                                                             int groupIndex,
-                                                            std::shared_ptr<IFilterTextControl> edit) const {
+                                                            std::shared_ptr<IFilterTextControl> edit) {
     auto filter = NewLookupFilter(fieldName, title, groupIndex, std::move(edit));
     filter->UseLookupValue = false;
     filter->ExactMatch = false;
     return filter;
 }
 
-std::unique_ptr<TStringFilter> TfraVAZSearch::NewLookupFilter(
+std::unique_ptr<TStringFilter> TfraVAZSearch::NewTextLookupFilter(
     const QString& fieldName, const QString& title, int groupIndex,
-    std::shared_ptr<IFilterTextControl> lookup) const {
+    std::shared_ptr<IFilterTextControl> lookup) {
+    auto filter = NewTextFilter(fieldName, title, groupIndex, std::move(lookup));
+    filter->UseLookupValue = true;
+    return filter;
+}
+
+std::unique_ptr<TSubQueryFilter> TfraVAZSearch::NewSubQueryFilter(
+    const QString& fieldName, const QStringList& sql, int groupIndex,
+    std::vector<std::unique_ptr<TFilter>> filters) {
+    auto filter = std::make_unique<TSubQueryFilter>(fieldName);
+    filter->SubQueryFilterList().SQL = sql;
+    filter->GroupIndex = groupIndex;
+    for (std::unique_ptr<TFilter>& subFilter : filters)
+        filter->SubQueryFilterList().Add(std::move(subFilter));
+    return filter;
+}
+
+std::unique_ptr<TStringFilter> TfraVAZSearch::NewLookupFilter(const QString& fieldName, const QString& title,
+                                                              int groupIndex,
+                                                              std::shared_ptr<IFilterTextControl> lookup) {
     auto filter = std::make_unique<TStringFilter>(fieldName, QString());
     filter->SetFieldTitle(title);
     filter->GroupIndex = groupIndex;
@@ -383,22 +461,6 @@ std::unique_ptr<TStringFilter> TfraVAZSearch::NewLookupFilter(
     filter->SetCustomEdit(std::move(lookup));
     filter->SetEnabled(true);
     return filter;
-}
-
-void TfraVAZSearch::LoadComboItems(QComboBox& comboBox, TDataSet& dataSet, const QString& descriptionField,
-                                   const QString& idField) {
-    const QString text = comboBox.currentText();
-    const QVariant value = comboBox.currentData();
-    comboBox.clear();
-    const int position = dataSet.RecNo();
-    for (dataSet.First(); !dataSet.Eof(); dataSet.Next())
-        comboBox.addItem(dataSet.FieldByName(descriptionField).AsString(),
-                         dataSet.FieldByName(idField).AsString());
-    dataSet.SetRecNo(position);
-    if (comboBox.isEditable())
-        comboBox.setEditText(text);
-    else
-        comboBox.setCurrentIndex(value.isNull() ? -1 : comboBox.findData(value));
 }
 
 void TfraVAZSearch::AddTypedComboItem(QComboBox& comboBox, TDataSet& dataSet,
@@ -415,6 +477,36 @@ void TfraVAZSearch::AddTypedComboItem(QComboBox& comboBox, TDataSet& dataSet,
         comboBox.addItem(text, text);
 }
 
+QComboBox* TfraVAZSearch::NewChoiceComboBox(const QString& name, int maxLength, QWidget* parent,
+                                            std::function<TDataSet&()> choices,
+                                            std::function<void()> afterLeaving) {
+    QComboBox* comboBox = NewMappedComboBox(name, maxLength, parent);
+    OnFocusChange(
+        comboBox,
+        [comboBox, choices] {
+            LoadComboItems(*comboBox, choices(), {QStringLiteral("Description")}, QStringLiteral("Id"));
+        },
+        [this, comboBox, choices, afterLeaving] {
+            AddTypedComboItem(*comboBox, choices());
+            EditExit();
+            if (afterLeaving)
+                afterLeaving();
+        });
+    return comboBox;
+}
+
+TNullableSpinBox* TfraVAZSearch::NewYearSpinBox(const QString& name, QWidget* parent) {
+    auto* year = new TNullableSpinBox(parent);
+    year->setObjectName(name);
+    SetWidthInCharacters(year, YearWidth);
+    const auto allowNextYear = [this, year] {
+        year->SetValueRange(FirstYear, FContext.Clock().date().year() + 1);
+    };
+    allowNextYear();
+    OnFocusChange(year, allowNextYear, [this] { EditExit(); });
+    return year;
+}
+
 QString DefaultKeyPrefix(const TSearchContext& context, const QString& kind) {
     return DefaultKeyPrefix(context.MastCfg.GetPrimaryAgencyInfo(QStringLiteral("ABBREV")),
                             context.Clock().date(), kind);
@@ -424,8 +516,15 @@ QString TfraVAZSearch::DefaultKeyPrefix(const QString& kind) const {
     return ::DefaultKeyPrefix(FContext, kind);
 }
 
-TReportNumberEdit* TfraVAZSearch::NewReportNumberEdit(const QString& kind, QWidget* parent) {
+TfraVAZSearch::TReportNumberControls TfraVAZSearch::NewReportNumberEdit(const QString& kind,
+                                                                        QWidget* parent) {
     auto* edit = new TReportNumberEdit([this, kind] { return DefaultKeyPrefix(kind); }, parent);
+    edit->setObjectName(QStringLiteral("edt%1Number").arg(kind));
+    edit->setMaxLength(ReportNumberLength);
+    SetWidthInCharacters(edit, ReportNumberLength);
+    auto* disableFormatting = NewSearchCheckBox(QStringLiteral("ckDisableFormatting"),
+                                                QStringLiteral("Disable Formatting"), parent);
+    edit->SetDisableFormattingCheckBox(disableFormatting);
     connect(edit, &QLineEdit::editingFinished, this, [this] { EditExit(); });
-    return edit;
+    return {edit, disableFormatting};
 }

@@ -23,6 +23,7 @@ class QAction;
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
@@ -30,6 +31,7 @@ class TDataSet;
 class TdtmAccess;
 class TdtmMastCfg;
 class EDatabaseError;
+class TNullableSpinBox;
 class TReportNumberEdit;
 
 // What a search frame needs of the program.
@@ -103,6 +105,35 @@ public:
     QLabel* lblCount() const { return FlblCount; }
     QLabel* lblResultCount() const { return FlblResultCount; }
 
+    // New filters, not yet in a list: a prefix match on a text, enabled; a lookup's (or mapped
+    // combo box's) value, exact, enabled; a sub-query whose condition the given filters make.
+    static std::unique_ptr<TStringFilter> NewTextFilter(const QString& fieldName, const QString& title,
+                                                        int groupIndex,
+                                                        std::shared_ptr<IFilterTextControl> edit);
+    static std::unique_ptr<TStringFilter> NewLookupFilter(const QString& fieldName, const QString& title,
+                                                          int groupIndex,
+                                                          std::shared_ptr<IFilterTextControl> lookup);
+    static std::unique_ptr<TStringFilter> NewComboFilter(const QString& fieldName, const QString& title,
+                                                         int groupIndex,
+                                                         std::shared_ptr<IFilterTextControl> comboBox) {
+        return NewLookupFilter(fieldName, title, groupIndex, std::move(comboBox));
+    }
+    // A lookup's (or mapped combo box's) value compared as the start of the column, enabled.
+    static std::unique_ptr<TStringFilter> NewTextLookupFilter(const QString& fieldName, const QString& title,
+                                                              int groupIndex,
+                                                              std::shared_ptr<IFilterTextControl> lookup);
+    template <typename... TFilters>
+    static std::unique_ptr<TSubQueryFilter> NewSubQueryFilter(const QString& fieldName,
+                                                              const QStringList& sql, int groupIndex,
+                                                              std::unique_ptr<TFilters>... filters) {
+        std::vector<std::unique_ptr<TFilter>> subFilters;
+        (subFilters.push_back(std::move(filters)), ...);
+        return NewSubQueryFilter(fieldName, sql, groupIndex, std::move(subFilters));
+    }
+    static std::unique_ptr<TSubQueryFilter> NewSubQueryFilter(const QString& fieldName,
+                                                              const QStringList& sql, int groupIndex,
+                                                              std::vector<std::unique_ptr<TFilter>> filters);
+
 protected:
     virtual void CreateFilters(TFilterList& filterList) = 0;
     virtual void BeforeSearch() {}
@@ -114,48 +145,47 @@ protected:
     // Lets pending paint and timer events run, but no input.
     static void ProcessPendingEvents();
 
-    // Handlers for the subclass's controls.
-    void EditExit() { FFilterList.UpdateAllFromControls(); }
-    void LookupComboCloseup() { FFilterList.UpdateAllFromControls(); }
+    // Handlers for the subclass's controls. While a program's search runs they do nothing: a
+    // control that loses the focus then must not change what the program asked for.
+    void EditExit() { ReadControls(); }
+    void LookupComboCloseup() { ReadControls(); }
     void CheckBoxClick();
     void DatePickerCloseUp() { CheckBoxClick(); }
 
-    // New filters, not yet in a list: a prefix match on a text, enabled; a lookup's (or mapped
-    // combo box's) value, exact, enabled; a sub-query whose condition the given filters make.
-    std::unique_ptr<TStringFilter> NewTextFilter(const QString& fieldName, const QString& title,
-                                                 int groupIndex,
-                                                 std::shared_ptr<IFilterTextControl> edit) const;
-    std::unique_ptr<TStringFilter> NewLookupFilter(const QString& fieldName, const QString& title,
-                                                   int groupIndex,
-                                                   std::shared_ptr<IFilterTextControl> lookup) const;
-    std::unique_ptr<TStringFilter> NewComboFilter(const QString& fieldName, const QString& title,
-                                                  int groupIndex,
-                                                  std::shared_ptr<IFilterTextControl> comboBox) const {
-        return NewLookupFilter(fieldName, title, groupIndex, std::move(comboBox));
-    }
-    template <typename... TFilters>
-    static std::unique_ptr<TSubQueryFilter> NewSubQueryFilter(const QString& fieldName,
-                                                              const QStringList& sql, int groupIndex,
-                                                              std::unique_ptr<TFilters>... filters) {
-        auto filter = std::make_unique<TSubQueryFilter>(fieldName);
-        filter->SubQueryFilterList().SQL = sql;
-        filter->GroupIndex = groupIndex;
-        (filter->SubQueryFilterList().Add(std::move(filters)), ...);
-        return filter;
-    }
-    // A combo box's items from a dataset's rows: each row's description, mapped to its id. The
-    // choice stays (a lookup without one shows none).
-    static void LoadComboItems(QComboBox& comboBox, TDataSet& dataSet,
-                               const QString& descriptionField = QStringLiteral("Description"),
-                               const QString& idField = QStringLiteral("Id"));
     // A typed text that no row describes becomes an item that maps to itself.
     static void AddTypedComboItem(QComboBox& comboBox, TDataSet& dataSet,
                                   const QString& descriptionField = QStringLiteral("Description"));
+    // An editable combo box of choices (Id mapped from Description) read from the dataset when
+    // entered; on leaving, a typed text becomes a choice of its own and the filters are updated,
+    // then afterLeaving runs.
+    QComboBox* NewChoiceComboBox(const QString& name, int maxLength, QWidget* parent,
+                                 std::function<TDataSet&()> choices, std::function<void()> afterLeaving = {});
+    // A year from 1900 to the year after the current one, or empty.
+    TNullableSpinBox* NewYearSpinBox(const QString& name, QWidget* parent);
 
-    // An edit of report numbers of the kind ("MNI", "MBI", "MVI", "MHI") with the agency's prefix;
-    // leaving it updates the filters.
-    TReportNumberEdit* NewReportNumberEdit(const QString& kind, QWidget* parent);
+    // An edit of report numbers of the kind ("MNI", "MBI", "MVI", "MHI") with the agency's prefix,
+    // named edt + kind + Number, and its check box "Disable Formatting"; leaving the edit updates
+    // the filters.
+    struct TReportNumberControls {
+        TReportNumberEdit* Edit;
+        QCheckBox* DisableFormatting;
+    };
+    TReportNumberControls NewReportNumberEdit(const QString& kind, QWidget* parent);
     QString DefaultKeyPrefix(const QString& kind) const;
+
+    // Runs the search on the filters' values as a program set them, without reading the
+    // controls first: a control (a lookup without that choice, a short edit) must not change them.
+    void ExecuteSearchOnFilterValues();
+    // What InitializeDataset does in a frame whose first page counts from the start: takes the
+    // dataset, shows it empty and enables the first page's filters.
+    void InitializeDatasetOnFirstPage(TQvCustomMSQuery* dataSet);
+    // Searches the filter's page for the value, every other filter off and empty; true when a
+    // row was found.
+    bool SearchForValue(TStringFilter& filter, const QString& value);
+    bool RecordFound() const;
+
+    // Stores the mode and shows it, without the logic of a page the user chose.
+    void ApplyAdvancedMode(bool value);
 
     const TSearchContext& Context() const { return FContext; }
 
@@ -165,8 +195,8 @@ protected:
 private:
     void BuildControls();
     void TabChanged();
-    // Stores the mode and shows it, without the page logic.
-    void ApplyAdvancedMode(bool value);
+    // Copies the controls' values into the filters, unless a program's search runs.
+    void ReadControls();
     void HandleFullTextError(const EDatabaseError& error);
     // Runs a handler of a button or key; a failure is shown, not passed to Qt.
     void RunGuarded(const std::function<void()>& handler);
@@ -177,6 +207,7 @@ private:
     TFilterList FFilterList;
     QString sSearchSummary;
     bool FAdvancedSearchEnabled = false;
+    bool FReadControlsOnSearch = true;
     std::function<void()> FApplyHandler;
     std::function<void()> FSaveHandler;
 

@@ -277,11 +277,8 @@ QString TStringFilter::GetFilterStr() const {
             condition = u'(' + field + QStringLiteral(" = '') or (") + field + QStringLiteral(" IS NULL)");
         else if (value.isEmpty())
             condition = field + QStringLiteral(" IS NULL");
-        else if (soundex)
-            condition = QStringLiteral("SOUNDEX(") + field + QStringLiteral(") = SOUNDEX(") +
-                        QuotedUnicodeStr(value) + u')';
-        else if (!ExactMatch)
-            condition = field + QStringLiteral(" LIKE ") + SqlLikePattern(value, QStringLiteral("%"));
+        else if (soundex || !ExactMatch)
+            condition = SqlPrefixCondition(field, value, soundex);
         else
             condition = field + QStringLiteral(" = ") + QuotedUnicodeStr(value);
         condition = ApplyNullOption(condition);

@@ -1,6 +1,7 @@
 #include "site/SiteDatabases.h"
 
 #include "data/QvErrors.h"
+#include "data/embedded/SqlServerFunctions.h"
 #include "site/SiteSchema.h"
 
 #include <QDir>
@@ -92,6 +93,9 @@ struct TSiteDatabases::TDatabase {
         : Name(databaseName),
           Schema(LoadDatabaseSchema(databaseName)),
           Connection(QDir(folder).filePath(databaseName + QStringLiteral(".sqlite")), true) {
+        // Indexes on expressions call the functions that the backend gives every connection
+        // (SQL Server's SOUNDEX, not SQLite's own).
+        RegisterSqlServerFunctions(Connection.Handle());
         Connection.Exec(LoadPragmas);
         Connection.Exec(QStringLiteral("BEGIN"));
         for (const QString& statement : Schema.Objects)

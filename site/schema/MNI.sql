@@ -80,6 +80,9 @@ CREATE INDEX MNI_DOB ON MNI (DOB);
 CREATE INDEX MNI_SSN ON MNI (SSN);
 CREATE INDEX MNI_IDNO ON MNI (IDNO, IDSTATE);
 CREATE INDEX MNI_OCA ON MNI (OCA);
+-- Searches by the sound of the last name. SOUNDEX is SQL Server's, which the backend registers
+-- on every connection: a row written where SQLite's own soundex stands in would be misfiled.
+CREATE INDEX MNI_LNAME_Soundex ON MNI (SOUNDEX(LNAME));
 -- The duplicates query joins persons on these expressions, written as the embedded
 -- backend's translation of ISNULL(M1.LNAME, '') = ISNULL(M2.LNAME, '') reads them.
 CREATE INDEX MNI_Duplicates ON MNI (
@@ -154,6 +157,7 @@ CREATE TABLE MNI_AKA (
 CREATE INDEX MNI_AKA_ECSOID ON MNI_AKA (ECSOID);
 CREATE INDEX MNI_AKA_Names ON MNI_AKA (LNAME, FNAME, MNAME);
 CREATE INDEX MNI_AKA_SSN ON MNI_AKA (SSN);
+CREATE INDEX MNI_AKA_LNAME_Soundex ON MNI_AKA (SOUNDEX(LNAME));
 CREATE UNIQUE INDEX MNI_AKA_UNIQUEKEY ON MNI_AKA (UNIQUEKEY);
 
 CREATE TABLE MNI_SNAM (

@@ -14,9 +14,13 @@ std::unique_ptr<TQvMSQuery> TSearchConnection::SearchQuery(const QString& statem
 }
 
 QStringList TSearchConnection::Column(const QString& sql, const QVariantList& values) {
-    QStringList column;
-    const auto query = OpenQuery(FDatabase, sql, values);
-    for (query->First(); !query->Eof(); query->Next())
-        column.append(query->Fields(0).AsString());
-    return column;
+    return QueryColumn(FDatabase, sql, values);
+}
+
+QStringList TSearchConnection::Row(const QString& sql) {
+    QStringList row;
+    const auto query = OpenQuery(FDatabase, sql);
+    for (int field = 0; !query->IsEmpty() && field < query->FieldCount(); ++field)
+        row.append(query->Fields(field).AsString());
+    return row;
 }

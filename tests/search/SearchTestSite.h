@@ -23,6 +23,8 @@ public:
     std::unique_ptr<TQvMSQuery> SearchQuery(const QString& statement = PersonSearchStatement);
     // The first column of every row of a statement.
     QStringList Column(const QString& sql, const QVariantList& values = {});
+    // The values of the first row of a statement, as texts; empty when it has none.
+    QStringList Row(const QString& sql);
 
 private:
     TQvConfigInfo FConfigInfo;

@@ -1,33 +1,15 @@
 #include "tests/search/TestSearchFrame.h"
 
-#include "data/QvDBCommonUI.h"
 #include "data/dmMastCfg.h"
 #include "search/FilterWidgets.h"
 #include "search/ReportNumberEdit.h"
+#include "search/SearchControls.h"
 #include "search/faRelativeDateRangeFilterControl.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QLineEdit>
-
-namespace {
-
-QLineEdit* NewEdit(const QString& name, int maxLength, QWidget* parent) {
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(name);
-    edit->setMaxLength(maxLength);
-    SetUpperCaseInput(edit);
-    return edit;
-}
-
-QCheckBox* NewCheckBox(const QString& name, const QString& caption, QWidget* parent) {
-    auto* box = new QCheckBox(caption, parent);
-    box->setObjectName(name);
-    return box;
-}
-
-}  // namespace
 
 TTestSearchFrame::TTestSearchFrame(TSearchContext context, QWidget* parent)
     : TfraVAZSearch(std::move(context), parent) {
@@ -41,12 +23,12 @@ TTestSearchFrame::TTestSearchFrame(TSearchContext context, QWidget* parent)
 
 QWidget* TTestSearchFrame::NamePage() {
     auto* page = new QWidget;
-    edtLName = NewEdit(QStringLiteral("edtLName"), 20, page);
-    edtFName = NewEdit(QStringLiteral("edtFName"), 15, page);
-    edtMName = NewEdit(QStringLiteral("edtMName"), 15, page);
-    edtNickname = NewEdit(QStringLiteral("edtNickname"), 20, page);
-    ckUseSoundex = NewCheckBox(QStringLiteral("ckUseSoundex"), QStringLiteral("Use soundex"), page);
-    ckIncludeAKAs = NewCheckBox(QStringLiteral("ckIncludeAKAs"), QStringLiteral("Include AKAs"), page);
+    edtLName = NewSearchEdit(QStringLiteral("edtLName"), 20, page);
+    edtFName = NewSearchEdit(QStringLiteral("edtFName"), 15, page);
+    edtMName = NewSearchEdit(QStringLiteral("edtMName"), 15, page);
+    edtNickname = NewSearchEdit(QStringLiteral("edtNickname"), 20, page);
+    ckUseSoundex = NewSearchCheckBox(QStringLiteral("ckUseSoundex"), QStringLiteral("Use soundex"), page);
+    ckIncludeAKAs = NewSearchCheckBox(QStringLiteral("ckIncludeAKAs"), QStringLiteral("Include AKAs"), page);
     ckIncludeAKAs->setChecked(true);
     auto* layout = new QFormLayout(page);
     layout->addRow(QStringLiteral("Last Name"), edtLName);
@@ -64,16 +46,14 @@ QWidget* TTestSearchFrame::NamePage() {
 
 QWidget* TTestSearchFrame::IdPage() {
     auto* page = new QWidget;
-    edtMNINumber = NewReportNumberEdit(QStringLiteral("MNI"), page);
-    edtMNINumber->setObjectName(QStringLiteral("edtMNINumber"));
-    ckDisableFormatting =
-        NewCheckBox(QStringLiteral("ckDisableFormatting"), QStringLiteral("Disable Formatting"), page);
-    edtMNINumber->SetDisableFormattingCheckBox(ckDisableFormatting);
+    const TReportNumberControls mniNumber = NewReportNumberEdit(QStringLiteral("MNI"), page);
+    edtMNINumber = mniNumber.Edit;
+    ckDisableFormatting = mniNumber.DisableFormatting;
     cbSex = new QComboBox(page);
     cbSex->setObjectName(QStringLiteral("cbSex"));
     TQvMSTable& genders = Context().MastCfg.tblCFGGEND();
     genders.Open();
-    LoadComboItems(*cbSex, genders, QStringLiteral("DESCRIPT"), QStringLiteral("GENDER"));
+    LoadComboItems(*cbSex, genders, {QStringLiteral("DESCRIPT")}, QStringLiteral("GENDER"));
     auto* layout = new QFormLayout(page);
     layout->addRow(QStringLiteral("MNI Number"), edtMNINumber);
     layout->addRow(ckDisableFormatting);
@@ -87,7 +67,7 @@ QWidget* TTestSearchFrame::DemographicsPage() {
     fraDOB = new TfraRelativeDateRangeFilterControl(page);
     fraDOB->setObjectName(QStringLiteral("fraDOB"));
     ckLawEnforcement =
-        NewCheckBox(QStringLiteral("ckLawEnforcement"), QStringLiteral("Law Enforcement"), page);
+        NewSearchCheckBox(QStringLiteral("ckLawEnforcement"), QStringLiteral("Law Enforcement"), page);
     auto* layout = new QFormLayout(page);
     layout->addRow(QStringLiteral("Date of Birth"), fraDOB);
     layout->addRow(ckLawEnforcement);
