@@ -5,17 +5,12 @@
 #include "data/dmMastCfg.h"
 #include "data/dmSharedINI.h"
 #include "recordtypes/MergeGridView.h"
-#include "recordtypes/RecordTypes.h"
 
 #include <QApplication>
 #include <QEventLoop>
 #include <QLineEdit>
 #include <QTableView>
 #include <QTimer>
-
-MainWindowFixture::MainWindowFixture() {
-    RegisterTestRecordTypes(FRegistry, RecordTypeCaptions());
-}
 
 MainWindowFixture::~MainWindowFixture() {
     FWindow.reset();
@@ -62,14 +57,6 @@ void MainWindowFixture::Press(QKeyCombination key) const {
     Idle();
 }
 
-void MainWindowFixture::SearchLastName(const QString& lastName) const {
-    TTestSearchFrame& frame = Current().Frame();
-    frame.pcSearch()->setCurrentIndex(0);
-    frame.edtLName->setFocus();
-    frame.edtLName->setText(lastName);
-    Press(QKeyCombination(Qt::Key_F8));
-}
-
 void MainWindowFixture::GoTo(QTableView& view, const QString& keyField, const QString& value) {
     auto& model = static_cast<TQvDataSetModel&>(*view.model());
     TDataSet& dataSet = *model.DataSet();
@@ -79,7 +66,7 @@ void MainWindowFixture::GoTo(QTableView& view, const QString& keyField, const QS
 }
 
 void MainWindowFixture::Select(const QStringList& numbers) const {
-    QTableView& search = *Current().MergeSearchView();
+    QTableView& search = *CurrentAdapter().MergeSearchView();
     search.setFocus();
     Idle();
     for (const QString& number : numbers) {

@@ -1,15 +1,15 @@
 #pragma once
 // The main window on a copy of the small generated site, as the start-up makes it: the shell
-// with scripted dialogs, the data modules, and the four record types over the test frame.
-// The operating-system account logs in as WINUSER unless a test switches that off.
+// with scripted dialogs, the data modules, and the record types that a test registers. The
+// operating-system account logs in as WINUSER unless a test switches that off.
 
 #include "ScriptedShellUI.h"
-#include "TestMergeUI.h"
 
 #include "app/Shell.h"
 #include "app/ZudApplication.h"
 #include "app/ZudAruvu.h"
 #include "app/fmMerge.h"
+#include "merge/MergeData.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/SiteFixture.h"
 
@@ -21,7 +21,6 @@
 
 class MainWindowFixture : public ::testing::Test {
 protected:
-    MainWindowFixture();
     ~MainWindowFixture() override;
 
     static TZudApplication& Application();
@@ -43,10 +42,8 @@ protected:
     // Presses a key where the focus is, then lets the loop go idle.
     void Press(QKeyCombination key) const;
 
-    TTestMergeUI& Current() const { return static_cast<TTestMergeUI&>(*FWindow->CurrentAdapter()); }
-    TMergeData& Data() const { return Current().MergeData(); }
-    // Searches the persons of a last name with F8 from the frame's edit.
-    void SearchLastName(const QString& lastName) const;
+    TMergeUI& CurrentAdapter() const { return *FWindow->CurrentAdapter(); }
+    TMergeData& Data() const { return CurrentAdapter().MergeData(); }
     // Makes the row of the dataset with the key value the current row of its grid view.
     static void GoTo(QTableView& view, const QString& keyField, const QString& value);
     // Adds the search rows of the numbers to the selection with Enter in the search grid.

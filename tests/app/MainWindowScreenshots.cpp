@@ -4,7 +4,6 @@
 //   cd SITE && xvfb-run -a -s "-screen 0 1280x1024x24" main_window_screenshots docs
 
 #include "ScriptedShellUI.h"
-#include "TestMergeUI.h"
 
 #include "app/Shell.h"
 #include "app/ZudApplication.h"
@@ -13,7 +12,7 @@
 #include "data/dmMastCfg.h"
 #include "data/dmSharedINI.h"
 #include "recordtypes/MergeGridView.h"
-#include "recordtypes/RecordTypes.h"
+#include "recordtypes/RecordTypeAdapters.h"
 #include "site/SiteRoutines.h"
 
 #include <QAction>
@@ -60,15 +59,17 @@ int main(int argc, char** argv) {
     modules.dtmMastCfg = std::make_unique<TdtmMastCfg>(ui, modules.dtmAccess.get());
     modules.dtmSharedINI = std::make_unique<TdtmSharedINI>(ui);
     TMergeUIRegistry registry;
-    RegisterTestRecordTypes(registry, RecordTypeCaptions());
+    RegisterMergeUIClasses(registry);
     TfrmMerge window(shell, modules, registry);
     window.show();
     if (!QTest::qWaitForWindowExposed(&window))
         return 1;
 
-    auto& names = static_cast<TTestMergeUI&>(*window.CurrentAdapter());
-    names.Frame().edtLName->setText(QStringLiteral("LAWRENCE"));
-    names.Frame().actApply()->trigger();
+    TMergeUI& names = *window.CurrentAdapter();
+    names.SearchFrame()
+        .findChild<QLineEdit*>(QStringLiteral("edtLName"))
+        ->setText(QStringLiteral("LAWRENCE"));
+    names.SearchFrame().actApply()->trigger();
     TMergeGridView& search = *names.MergeSearchView();
     for (int row : {0, 1}) {
         search.setCurrentIndex(search.model()->index(row, 0));

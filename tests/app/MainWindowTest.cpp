@@ -4,10 +4,12 @@
 // the merge log afterwards.
 
 #include "MainWindowFixture.h"
+#include "TestMergeUI.h"
 
 #include "app/MergeSplitter.h"
 #include "data/QvDataSetModel.h"
 #include "recordtypes/MergeGridView.h"
+#include "recordtypes/RecordTypes.h"
 #include "search/faSavedSearches.h"
 
 #include <QGroupBox>
@@ -40,8 +42,22 @@ QStringList Texts(const std::vector<QStringList>& rows, int column) {
     return texts;
 }
 
+// The window over the record types' merges with the search tests' small frame.
 class MainWindowTest : public MainWindowFixture {
 protected:
+    MainWindowTest() { RegisterTestRecordTypes(FRegistry, RecordTypeCaptions()); }
+
+    TTestMergeUI& Current() const { return static_cast<TTestMergeUI&>(CurrentAdapter()); }
+
+    // Searches the persons of a last name with F8 from the frame's edit.
+    void SearchLastName(const QString& lastName) const {
+        TTestSearchFrame& frame = Current().Frame();
+        frame.pcSearch()->setCurrentIndex(0);
+        frame.edtLName->setFocus();
+        frame.edtLName->setText(lastName);
+        Press(QKeyCombination(Qt::Key_F8));
+    }
+
     // Whether each action is enabled, by name, once the loop has gone idle.
     std::map<std::string, bool> Enabled(std::initializer_list<const char*> names) const {
         Idle();
