@@ -1,6 +1,6 @@
 // What the main window adds to the work it shows, on a site of 20,000 persons, under the
-// offscreen platform: a search of 1000 rows through the window (the frame's filters, the grid
-// and its columns fitted) against opening the finished statement on its own; Add All To
+// offscreen platform: a search of 1000 persons through the window (the person frame's
+// filters, the grid and its columns fitted) against opening the finished statement on its own; Add All To
 // Selection of those rows with the grid fitted against the merge data's own operation; and
 // what looking at the enabling rules costs each time the event loop goes idle.
 //
@@ -9,21 +9,20 @@
 #include "app/Shell.h"
 #include "app/ZudApplication.h"
 #include "app/fmMerge.h"
+#include "bench/MedianTime.h"
 #include "data/dmAccess.h"
 #include "data/dmMastCfg.h"
 #include "data/dmSharedINI.h"
+#include "recordtypes/RecordTypeAdapters.h"
 #include "tests/app/ScriptedShellUI.h"
-#include "tests/app/TestMergeUI.h"
 #include "tests/support/SiteFixture.h"
 
 #include <QAction>
 #include <QDir>
 #include <QTest>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <functional>
 
 namespace {
 
@@ -31,19 +30,6 @@ using TTimer = std::chrono::steady_clock;
 
 constexpr int Persons = 20000;
 constexpr int Runs = 7;
-
-double MedianMilliseconds(const std::function<void()>& work, const std::function<void()>& before = {}) {
-    std::vector<double> times;
-    for (int run = 0; run < Runs; ++run) {
-        if (before)
-            before();
-        const auto start = TTimer::now();
-        work();
-        times.push_back(std::chrono::duration<double, std::milli>(TTimer::now() - start).count());
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 void Row(const char* name, double window, double alone) {
     std::printf("%-28s %14.2f %14.2f %8.2f\n", name, window, alone, window / alone);
@@ -70,37 +56,39 @@ int main(int argc, char** argv) {
     modules.dtmMastCfg = std::make_unique<TdtmMastCfg>(ui, modules.dtmAccess.get(), environment);
     modules.dtmSharedINI = std::make_unique<TdtmSharedINI>(ui, environment);
     TMergeUIRegistry registry;
-    RegisterTestRecordTypes(registry, {QStringLiteral("Names")});
+    RegisterMergeUIClasses(registry);
     TfrmMerge window(shell, modules, registry);
     window.show();
     if (!QTest::qWaitForWindowExposed(&window) || !window.CurrentAdapter()) {
         std::fprintf(stderr, "the window did not come up\n");
         return 1;
     }
-    auto& adapter = static_cast<TTestMergeUI&>(*window.CurrentAdapter());
+    TMergeUI& adapter = *window.CurrentAdapter();
     TMergeData& data = adapter.MergeData();
-    QAction& search = *adapter.Frame().actApply();
+    QAction& search = *adapter.SearchFrame().actApply();
 
     // Every person: the search stops at its limit of 1000 rows.
-    const double windowSearch = MedianMilliseconds([&] { search.trigger(); });
+    const double windowSearch = MedianMilliseconds(Runs, [&] { search.trigger(); });
     const int rows = data.SearchDataSet().RecordCount();
     TQvMSQuery alone;
     alone.SetConnection(&data.dbMerge());
     alone.SetSQL(data.SearchDataSet().SQL());
-    const double aloneSearch = MedianMilliseconds([&] {
+    const double aloneSearch = MedianMilliseconds(Runs, [&] {
         alone.Close();
         alone.Open();
     });
 
+    // Each run starts from an empty selection.
     QAction& addAll = *window.findChild<QAction*>(QStringLiteral("actAddAllToSelection"));
-    const auto clear = [&] { data.ClearSelection(); };
-    const double windowAddAll = MedianMilliseconds(
-        [&] {
-            window.UpdateActions();
-            addAll.trigger();
-        },
-        clear);
-    const double aloneAddAll = MedianMilliseconds([&] { data.AddAllToSelection(); }, clear);
+    const double windowAddAll = MedianMilliseconds(Runs, [&] {
+        data.ClearSelection();
+        window.UpdateActions();
+        addAll.trigger();
+    });
+    const double aloneAddAll = MedianMilliseconds(Runs, [&] {
+        data.ClearSelection();
+        data.AddAllToSelection();
+    });
 
     constexpr int Idles = 100000;
     const auto start = TTimer::now();
