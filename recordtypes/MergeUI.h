@@ -5,6 +5,7 @@
 // are made through the registry, by caption, in the order they were registered.
 
 #include "merge/Merge.h"
+#include "recordtypes/RecordTypePictures.h"
 #include "recordtypes/SharedSettingReader.h"
 #include "search/faVAZSearch.h"
 
@@ -72,6 +73,30 @@ private:
     std::unique_ptr<TMergeGridView> FMergeSearchView;
     std::unique_ptr<TMergeGridView> FMergeSelectionView;
     QPixmap FAppBitmap;
+};
+
+// An adapter whose frame of class TFrame finds a record by its number with one of its own
+// searches; the record type gives that search, its picture's name and its warning.
+template <typename TFrame>
+class TFrameMergeUI : public TMergeUI {
+public:
+    using TFindByNumber = bool (TFrame::*)(const QString& recordNo);
+
+    QString GetAutoMergeWarning() const override { return FAutoMergeWarning; }
+    void FindRecordByIdentifier(const QString& recordNo) override { (Frame().*FFindByNumber)(recordNo); }
+
+    TFrame& Frame() const { return static_cast<TFrame&>(SearchFrame()); }
+
+protected:
+    TFrameMergeUI(std::unique_ptr<TMerge> merge, std::unique_ptr<TFrame> searchFrame,
+                  const QString& pictureName, QString autoMergeWarning, TFindByNumber findByNumber)
+        : TMergeUI(std::move(merge), std::move(searchFrame), RecordTypePicture(pictureName)),
+          FAutoMergeWarning(std::move(autoMergeWarning)),
+          FFindByNumber(findByNumber) {}
+
+private:
+    QString FAutoMergeWarning;
+    TFindByNumber FFindByNumber;
 };
 
 // Makes a record type's adapter.
