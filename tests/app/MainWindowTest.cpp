@@ -655,6 +655,24 @@ TEST_F(MainWindowTest, StopEndsAnAutomaticMergeAfterTheGroupInProgress) {
     EXPECT_FALSE(window.InProcess());
 }
 
+// The window over record types that a test names one by one.
+class MainWindowRegistryTest : public MainWindowFixture {};
+
+TEST_F(MainWindowRegistryTest, ARecordTypeThatCannotBeMadeIsReportedAndTheOthersStay) {
+    RegisterTestRecordTypes(FRegistry, {QStringLiteral("Names")});
+    FRegistry.RegisterMergeUIClass(QStringLiteral("Broken"),
+                                   [](const TMergeUIContext&) -> std::unique_ptr<TMergeUI> {
+                                       throw EQvError(QStringLiteral("no frame for this one"));
+                                   });
+    RegisterTestRecordTypes(FRegistry, {QStringLiteral("Vessels")});
+    TfrmMerge& window = Open();
+    ASSERT_EQ(FUi.Reports.size(), 1u);
+    EXPECT_EQ(FUi.Reports[0].Error.Message, QStringLiteral("no frame for this one"));
+    EXPECT_EQ(Child<QTreeWidget>("tvMerge").topLevelItemCount(), 2);
+    EXPECT_NE(window.Adapter(QStringLiteral("Vessels")), nullptr);
+    EXPECT_FALSE(Application().Terminated());
+}
+
 // ---- a configuration that does not hold ----
 
 TEST_F(MainWindowTest, AMergeConfigurationThatDoesNotHoldEndsTheProgramBeforeTheLoop) {
