@@ -2,6 +2,7 @@
 
 #include "data/QvErrors.h"
 #include "data/SqlDateTime.h"
+#include "data/embedded/SqlServerFunctions.h"
 
 #include <QDateTime>
 
@@ -62,6 +63,8 @@ TSqliteConnection::TSqliteConnection(const QString& fileName, bool create) {
     }
     sqlite3_extended_result_codes(FDb, 1);
     sqlite3_busy_timeout(FDb, BusyTimeoutMs);
+    // The site's schema compares text in the SQL Server collation and checks lengths with qv_fits.
+    RegisterSqlServerFunctions(FDb);
     FTrace = std::make_unique<TSqliteTrace>(FDb, fileName);
 }
 

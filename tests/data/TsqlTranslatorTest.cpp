@@ -68,7 +68,7 @@ TEST_F(TsqlTranslatorTest, RewritesEachConstruct) {
          "SELECT PersonKey FROM \"VAZ.MasterIndexes\".VehiclePerson JOIN \"VAZ.MasterIndexes\".Vehicle ON "
          "Vehicle.UniqueKey = VehicleKey"},
         {"function owner prefix", "MNI", "SELECT CFG.dbo.JustTheDate(IsNull([From], 0)) FROM MNI_OCCU",
-         "SELECT JustTheDate(IFNULL([From], 0) COLLATE NOCASE) FROM MNI_OCCU"},
+         "SELECT JustTheDate(IFNULL([From], 0) COLLATE CI_AS) FROM MNI_OCCU"},
         {"TOP in a subquery", "Cfg", "SELECT * FROM (SELECT TOP 5 PerNo FROM Users ORDER BY PerNo) t",
          "SELECT * FROM (SELECT PerNo FROM Users ORDER BY PerNo LIMIT 5) t"},
         {"DISTINCT TOP", "MNI", "SELECT DISTINCT TOP (10) LNAME FROM MNI", "SELECT DISTINCT LNAME FROM MNI LIMIT (10)"},
@@ -78,10 +78,10 @@ TEST_F(TsqlTranslatorTest, RewritesEachConstruct) {
         {"= ANY", "MNI", "SELECT * FROM MNI WHERE (/*MNI_AKA*/ECSOID = ANY (SELECT ECSOID FROM MNI_AKA))",
          "SELECT * FROM MNI WHERE (/*MNI_AKA*/ECSOID IN (SELECT ECSOID FROM MNI_AKA))"},
         {"ISNULL", "MNI", "SELECT ISNULL(M1.LNAME, '') AS LNAME FROM MNI M1",
-         "SELECT IFNULL(M1.LNAME, '') COLLATE NOCASE AS LNAME FROM MNI M1"},
+         "SELECT IFNULL(M1.LNAME, '') COLLATE CI_AS AS LNAME FROM MNI M1"},
         {"LEFT and RIGHT are functions, not joins", "MNI",
          "SELECT LEFT(LNAME, 1) FROM MNI LEFT JOIN MNI_AKA ON MNI_AKA.ECSOID = MNI.ECSOID",
-         "SELECT \"LEFT\"(LNAME, 1) COLLATE NOCASE FROM MNI LEFT JOIN MNI_AKA ON MNI_AKA.ECSOID = MNI.ECSOID"},
+         "SELECT \"LEFT\"(LNAME, 1) COLLATE CI_AS FROM MNI LEFT JOIN MNI_AKA ON MNI_AKA.ECSOID = MNI.ECSOID"},
         {"alias = expression", "Cfg", "SELECT CallNo = NULL, [Name] = '<Remove Officer>', PerNo FROM EmpMast",
          "SELECT NULL AS CallNo, '<Remove Officer>' AS [Name], PerNo FROM EmpMast"},
         {"alias = expression as the last item", "Cfg", "SELECT Agency = 'x' FROM EmpMast ORDER BY Agency",
@@ -151,7 +151,9 @@ TEST_F(TsqlTranslatorTest, ClassifiesCallsNoOpsBatchesAndTempTables) {
     EXPECT_EQ(create[0].TempAction, TTranslatedStatement::TTempAction::Create);
     EXPECT_EQ(create[0].TempTable, QStringLiteral("##LOCK-MNI.MNI.0aZ{|"));
     EXPECT_EQ(create[0].Sql.simplified(),
-              QStringLiteral("CREATE TABLE \"##LOCK-MNI.MNI.0aZ{|\"( DatabaseName VARCHAR(30), TimeLocked DateTime)"));
+              QStringLiteral("CREATE TABLE \"##LOCK-MNI.MNI.0aZ{|\"( DatabaseName VARCHAR(30) COLLATE CI_AS CHECK (CASE WHEN "
+                             "length(DatabaseName) > 30 THEN qv_fits(DatabaseName, 30) ELSE 1 END), TimeLocked DateTime "
+                             "CHECK (typeof(TimeLocked) = 'real' OR typeof(TimeLocked) = 'integer' OR TimeLocked IS NULL))"));
     EXPECT_EQ(Translate(QStringLiteral("DROP TABLE [tempdb].[dbo].[##LOCK-X]"))[0].TempAction,
               TTranslatedStatement::TTempAction::Drop);
 }

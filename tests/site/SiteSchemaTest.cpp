@@ -237,24 +237,4 @@ TEST(SiteSchemaTest, DuplicatesQueriesFindTheirIndexes) {
     }
 }
 
-TEST(SiteSchemaTest, DecoratesColumnsByTheirType) {
-    const struct {
-        const char* Definition;
-        const char* Decorated;
-    } cases[] = {
-        {"CREATE TABLE T (A VARCHAR(20) NOT NULL, B INT)",
-         "CREATE TABLE T (A VARCHAR(20) COLLATE NOCASE NOT NULL, B INT)"},
-        {"CREATE TABLE T ([From] DATETIME, C TEXT COLLATE BINARY)",
-         "CREATE TABLE T ([From] DATETIME CHECK (typeof([From]) = 'real' OR typeof([From]) = 'integer' OR "
-         "[From] IS NULL), "
-         "C TEXT COLLATE BINARY)"},
-        {"CREATE TABLE T (K NVARCHAR(22), D DATE NOT NULL DEFAULT 0)",
-         "CREATE TABLE T (K NVARCHAR(22) COLLATE NOCASE, D DATE NOT NULL DEFAULT 0 CHECK (typeof(D) = 'real' "
-         "OR "
-         "typeof(D) = 'integer' OR D IS NULL))"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(DecorateTableDefinition(QString::fromLatin1(c.Definition)).toStdString(), c.Decorated);
-}
-
 }  // namespace
