@@ -2,12 +2,34 @@
 
 #include <QStringList>
 
-#include <algorithm>
+#include <array>
 
 namespace {
 
-bool IsNameStart(QChar c) { return c.isLetter() || c == u'_' || c == u'#'; }
-bool IsNamePart(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'#' || c == u'$'; }
+// ASCII first, from a table: statements are almost all of it, and every pass of a
+// translation reads them.
+enum : unsigned char { Blank = 1, NameStart = 2, NamePart = 4 };
+
+constexpr std::array<unsigned char, 0x80> AsciiClasses = [] {
+    std::array<unsigned char, 0x80> classes{};
+    for (char16_t c = u'\t'; c <= u'\r'; ++c) classes[c] = Blank;
+    classes[u' '] = Blank;
+    for (char16_t c = u'a'; c <= u'z'; ++c) classes[c] = classes[c - u'a' + u'A'] = NameStart | NamePart;
+    for (char16_t c = u'0'; c <= u'9'; ++c) classes[c] = NamePart;
+    classes[u'_'] = classes[u'#'] = NameStart | NamePart;
+    classes[u'$'] = NamePart;
+    return classes;
+}();
+
+inline bool IsNameStart(QChar c) {
+    return c.unicode() < 0x80 ? (AsciiClasses[c.unicode()] & NameStart) != 0 : c.isLetter();
+}
+
+inline bool IsNamePart(QChar c) {
+    return c.unicode() < 0x80 ? (AsciiClasses[c.unicode()] & NamePart) != 0 : c.isLetterOrNumber();
+}
+
+inline bool IsBlank(QChar c) { return c.unicode() < 0x80 ? (AsciiClasses[c.unicode()] & Blank) != 0 : c.isSpace(); }
 
 }  // namespace
 
@@ -21,8 +43,8 @@ std::optional<TSqlTokenView> TSqlScanner::Next() {
 TSqlTokenKind TSqlScanner::Scan() {
     const QChar c = FSql[FPos];
     const QChar next = At(FPos + 1);
-    if (c.isSpace()) {
-        while (FPos < FSql.size() && FSql[FPos].isSpace()) ++FPos;
+    if (IsBlank(c)) {
+        while (FPos < FSql.size() && IsBlank(FSql[FPos])) ++FPos;
         return TSqlTokenKind::Whitespace;
     }
     if (c == u'-' && next == u'-') {
@@ -116,10 +138,13 @@ void TSqlScanner::ScanNumber() {
     }
 }
 
+// <> <= >= != !< !> are one symbol each; every other symbol is one character.
 void TSqlScanner::ScanSymbol() {
-    static constexpr QStringView twoCharSymbols[] = {u"<>", u"<=", u">=", u"!=", u"!<", u"!>"};
-    const QStringView two = FSql.mid(FPos, 2);
-    FPos += std::find(std::begin(twoCharSymbols), std::end(twoCharSymbols), two) != std::end(twoCharSymbols) ? 2 : 1;
+    const char16_t c = FSql[FPos].unicode();
+    const char16_t next = At(FPos + 1).unicode();
+    const bool pair = (c == u'<' && (next == u'>' || next == u'=')) || (c == u'>' && next == u'=') ||
+                      (c == u'!' && (next == u'=' || next == u'<' || next == u'>'));
+    FPos += pair ? 2 : 1;
 }
 
 bool TSqlToken::Is(QStringView keyword) const {

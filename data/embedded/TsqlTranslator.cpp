@@ -73,23 +73,29 @@ struct TLiteralFreeText {
     QStringList Literals;  // as written, quotes and N prefix included
 };
 
+bool IsKeyword(QStringView text, QStringView keyword) {
+    return text.size() == keyword.size() && text.compare(keyword, Qt::CaseInsensitive) == 0;
+}
+
 TLiteralFreeText TakeOutStringLiterals(const QString& sql) {
     TLiteralFreeText result;
     result.Skeleton.reserve(sql.size());
     TSqlScanner scanner(sql);
+    qsizetype copied = 0;  // the text before it is in the skeleton
     bool afterLike = false;
     while (const auto token = scanner.Next()) {
+        if (token->Kind == TSqlTokenKind::Whitespace || token->Kind == TSqlTokenKind::Comment) continue;
         if (token->Kind == TSqlTokenKind::String && !afterLike) {
+            const qsizetype start = token->Text.data() - sql.data();
+            result.Skeleton += QStringView(sql).mid(copied, start - copied);
             result.Skeleton += QStringLiteral("'\x01") + QString::number(result.Literals.size()) + u'\'';
             result.Literals.append(token->Text.toString());
-        } else {
-            result.Skeleton += token->Text;
+            copied = start + token->Text.size();
         }
-        if (token->Kind != TSqlTokenKind::Whitespace && token->Kind != TSqlTokenKind::Comment)
-            afterLike = token->Kind == TSqlTokenKind::Identifier &&
-                        (token->Text.compare(u"LIKE", Qt::CaseInsensitive) == 0 ||
-                         token->Text.compare(u"ESCAPE", Qt::CaseInsensitive) == 0);
+        afterLike = token->Kind == TSqlTokenKind::Identifier &&
+                    (IsKeyword(token->Text, u"LIKE") || IsKeyword(token->Text, u"ESCAPE"));
     }
+    result.Skeleton += QStringView(sql).mid(copied);
     return result;
 }
 
