@@ -132,10 +132,11 @@ int ColumnBefore(const TTsqlStatement& s, int last) {
     return start;
 }
 
-// Whether the operand on the other side of the comparison operator op from a literal is a
-// plain column, whose collation SQL Server then applies (literalBefore: the literal is left of op).
-bool ComparesWithColumn(const TTsqlStatement& s, int op, bool literalBefore) {
-    if (!literalBefore) return ColumnBefore(s, s.Prev(op)) >= 0;
+// Whether the operand on the other side of the comparison operator op from a literal brings
+// its collation, which SQL Server then applies: a plain column, or anything with COLLATE
+// (literalBefore: the literal is left of op).
+bool OtherSideIsCollated(const TTsqlStatement& s, int op, bool literalBefore) {
+    if (!literalBefore) return ColumnBefore(s, s.Prev(op)) >= 0 || s.Is(s.Prev(s.Prev(op)), u"COLLATE");
     const int first = s.Next(op);
     if (!s.Has(first) || !s[first].IsName() || IsReservedWord(s[first])) return false;
     const int after = s.Next(ReadSqlName(s.Tokens, first).End - 1);
@@ -217,8 +218,8 @@ void CollateTextExpressions(TTsqlStatement& s) {
             continue;
         }
         if (s.IsKind(i, TKind::String) && !s.Is(s.Next(i), u"COLLATE")) {
-            const bool comparedBefore = IsComparison(s, s.Prev(i)) && !ComparesWithColumn(s, s.Prev(i), false);
-            const bool comparedAfter = IsComparison(s, s.Next(i)) && !ComparesWithColumn(s, s.Next(i), true);
+            const bool comparedBefore = IsComparison(s, s.Prev(i)) && !OtherSideIsCollated(s, s.Prev(i), false);
+            const bool comparedAfter = IsComparison(s, s.Next(i)) && !OtherSideIsCollated(s, s.Next(i), true);
             if (comparedBefore || comparedAfter) s.Replace(i + 1, i + 1, collate);
             continue;
         }
