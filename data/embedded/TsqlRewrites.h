@@ -53,4 +53,5 @@ void RewritePlus(TTsqlStatement& statement);
 // in the site's collation; COLLATE names SQL Server's collation.
 void CollateTextExpressions(TTsqlStatement& statement);
 // column LIKE 'prefix%' on a text column also bounds the column, so that its index serves.
+// The patterns, which the translation cache leaves in the statement, lose their N prefix.
 void AddLikeRanges(TTsqlStatement& statement);

@@ -1,6 +1,7 @@
 // Every rewrite of the T-SQL translator, as a table of T-SQL in and SQLite out.
 
 #include "data/QvErrors.h"
+#include "data/embedded/SqliteConnection.h"
 #include "data/embedded/TsqlTranslator.h"
 
 #include <QDir>
@@ -8,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 namespace {
 
@@ -185,6 +187,21 @@ TEST_F(TsqlTranslatorTest, RefusesWhatItCannotTranslateByName) {
             EXPECT_TRUE(error.Message().contains(QString::fromUtf8(refused.Named))) << error.what();
         }
     }
+}
+
+// Run below the session, so that these statements, which the independent T-SQL check does not
+// parse, stay out of the statement trace.
+TEST_F(TsqlTranslatorTest, DeleteTopAndUpdateTopChangeAsManyRowsAsAsked) {
+    TSqliteConnection mni(FFolder.filePath(QStringLiteral("MNI.sqlite")), false);
+    mni.Exec(QStringLiteral("CREATE TABLE MNI_LOG (MNINO TEXT, LOG_ACTION TEXT); INSERT INTO MNI_LOG VALUES "
+                            "('P1', 'a'), ('P1', 'b'), ('P1', 'c'), ('P2', 'd')"));
+    const auto run = [&](const char* tsql) {
+        mni.Exec(Sqlite(QString::fromLatin1(tsql)));
+        return sqlite3_changes(mni.Handle());
+    };
+    EXPECT_EQ(run("DELETE TOP (2) FROM MNI_LOG WHERE MNINO = 'P1'"), 2);
+    EXPECT_EQ(run("UPDATE TOP (1) MNI_LOG SET LOG_ACTION = 'x'"), 1);
+    EXPECT_EQ(run("DELETE TOP (5) MNI_LOG"), 1 + 1);
 }
 
 }  // namespace

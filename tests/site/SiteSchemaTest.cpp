@@ -237,4 +237,31 @@ TEST(SiteSchemaTest, DuplicatesQueriesFindTheirIndexes) {
     }
 }
 
+// Searches read the index of the column they filter on: LIKE with a prefix through the range
+// the translator adds, equality in the collation the index has.
+TEST(SiteSchemaTest, SearchesFindTheirIndexes) {
+    const struct {
+        const char* Database;
+        const char* Query;
+        const char* Index;
+    } searches[] = {
+        {"MNI", "SELECT ECSOID FROM MNI WHERE LNAME LIKE 'smi%'", "MNI_Names"},
+        {"MNI", "SELECT MNI.ECSOID FROM MNI, MNI_AKA WHERE MNI_AKA.ECSOID = MNI.ECSOID AND MNI_AKA.LNAME LIKE N'O''B%'",
+         "MNI_AKA_Names"},
+        {"MNI", "SELECT ECSOID FROM MNI WHERE SSN LIKE '123-4%'", "MNI_SSN"},
+        {"MNI", "SELECT UniqueKey FROM MNI WHERE ECSOID = 'zcso20mni000017'", "MNI_ECSOID"},
+        {"MBI", "SELECT ECSOBID FROM MBI WHERE Business LIKE 'ac%'", "MBI_Business"},
+        {"VAZ", "SELECT MVINo FROM MasterIndexes.Vehicle WHERE RegistrationTag LIKE 'abc%'", "Vehicle_Duplicates"},
+    };
+    for (const auto& search : searches) {
+        SCOPED_TRACE(search.Query);
+        QStringList plan;
+        for (const QStringList& step : TTestSite::Shared().Rows(
+                 QString::fromLatin1(search.Database), QStringLiteral("EXPLAIN QUERY PLAN ") + QString::fromUtf8(search.Query)))
+            plan.append(step.last());
+        EXPECT_FALSE(plan.filter(QStringLiteral("INDEX %1 ").arg(QLatin1String(search.Index))).isEmpty())
+            << plan.join(u'\n').toStdString();
+    }
+}
+
 }  // namespace
