@@ -5,10 +5,12 @@
 
 #include <QFileInfo>
 
-QString TSiteColumnTypes::DeclaredType(const QString& database, const QString& table, const QString& column) const {
+QString TSiteColumnTypes::DeclaredType(const QString& database, const QString& table,
+                                       const QString& column) const {
     const QString key = (database + u'.' + table).toUpper();
     auto columns = FTables.constFind(key);
-    if (columns == FTables.constEnd()) columns = FTables.insert(key, ReadTable(database, table));
+    if (columns == FTables.constEnd())
+        columns = FTables.insert(key, ReadTable(database, table));
     return columns->value(column.toUpper());
 }
 
@@ -16,12 +18,15 @@ QString TSiteColumnTypes::DeclaredType(const QString& database, const QString& t
 TSiteColumnTypes::TColumns TSiteColumnTypes::ReadTable(const QString& database, const QString& table) const {
     TColumns columns;
     const QString file = FCatalog.FileOf(database);
-    if (!QFileInfo(file).isFile()) return columns;
+    if (!QFileInfo(file).isFile())
+        return columns;
     try {
         TSqliteConnection connection(file, false);
-        TSqliteStatement statement(connection, QStringLiteral("SELECT name, type FROM pragma_table_info(?1)"));
+        TSqliteStatement statement(connection,
+                                   QStringLiteral("SELECT name, type FROM pragma_table_info(?1)"));
         statement.Bind(QVariantList{table});
-        while (statement.Step()) columns.insert(statement.Value(0).toString().toUpper(), statement.Value(1).toString());
+        while (statement.Step())
+            columns.insert(statement.Value(0).toString().toUpper(), statement.Value(1).toString());
     } catch (const EDatabaseError&) {
         columns.clear();
     }

@@ -12,7 +12,8 @@ public:
     virtual ~IColumnTypes() = default;
     // The type as the table declares it ("DATETIME", "VARCHAR(20)"), or empty when unknown;
     // database is an attach name of the site.
-    virtual QString DeclaredType(const QString& database, const QString& table, const QString& column) const = 0;
+    virtual QString DeclaredType(const QString& database, const QString& table,
+                                 const QString& column) const = 0;
 };
 
 // Reads the tables' declarations from the site's files when first asked, and keeps them.

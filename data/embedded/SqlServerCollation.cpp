@@ -3,13 +3,22 @@
 #include <QChar>
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
 constexpr char32_t LastCodePoint = 0x10FFFF;
 
+constexpr std::array<unsigned char, 0x80> AsciiLower = [] {
+    std::array<unsigned char, 0x80> lower{};
+    for (int c = 0; c < 0x80; ++c)
+        lower[c] = static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+    return lower;
+}();
+
 std::string_view WithoutTrailingBlanks(std::string_view text) {
-    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    while (!text.empty() && text.back() == ' ')
+        text.remove_suffix(1);
     return text;
 }
 
@@ -17,7 +26,11 @@ std::string_view WithoutTrailingBlanks(std::string_view text) {
 // stands for itself.
 char32_t DecodeUtf8(std::string_view text, size_t& pos) {
     const auto lead = static_cast<unsigned char>(text[pos]);
-    const int length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 1;
+    const int length = lead < 0x80           ? 1
+                       : (lead >> 5) == 0x6  ? 2
+                       : (lead >> 4) == 0xE  ? 3
+                       : (lead >> 3) == 0x1E ? 4
+                                             : 1;
     if (length == 1 || pos + length > text.size()) {
         ++pos;
         return lead;
@@ -36,7 +49,8 @@ char32_t DecodeUtf8(std::string_view text, size_t& pos) {
 }
 
 char32_t Folded(char32_t c) {
-    if (c < 0x80) return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c;
+    if (c < 0x80)
+        return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c;
     return QChar::toCaseFolded(c);
 }
 
@@ -44,7 +58,8 @@ char32_t Folded(char32_t c) {
 char32_t BaseLetter(char32_t c) {
     while (c >= 0x80 && QChar::decompositionTag(c) == QChar::Canonical) {
         const QString decomposition = QChar::decomposition(c);
-        if (decomposition.isEmpty()) break;
+        if (decomposition.isEmpty())
+            break;
         c = decomposition.at(0).isHighSurrogate() && decomposition.size() > 1
                 ? QChar::surrogateToUcs4(decomposition.at(0), decomposition.at(1))
                 : decomposition.at(0).unicode();
@@ -59,16 +74,16 @@ int CompareBy(std::string_view a, std::string_view b, TWeight weight) {
     while (i < a.size() && j < b.size()) {
         const char32_t x = weight(DecodeUtf8(a, i));
         const char32_t y = weight(DecodeUtf8(b, j));
-        if (x != y) return x < y ? -1 : 1;
+        if (x != y)
+            return x < y ? -1 : 1;
     }
     return (i < a.size()) - (j < b.size());
 }
 
-std::u32string FoldedCodePoints(std::string_view text) {
-    std::u32string result;
-    result.reserve(text.size());
-    for (size_t pos = 0; pos < text.size();) result.push_back(Folded(DecodeUtf8(text, pos)));
-    return result;
+void FoldCodePoints(std::string_view text, std::u32string& folded) {
+    folded.clear();
+    for (size_t pos = 0; pos < text.size();)
+        folded.push_back(Folded(DecodeUtf8(text, pos)));
 }
 
 }  // namespace
@@ -76,26 +91,33 @@ std::u32string FoldedCodePoints(std::string_view text) {
 int CompareSqlServerText(std::string_view a, std::string_view b) {
     a = WithoutTrailingBlanks(a);
     b = WithoutTrailingBlanks(b);
-    // Most texts are ASCII, compared here; the rest goes from the first other byte on.
+    // Most texts are ASCII, compared here byte by byte; the rest goes from the first other byte on.
     const size_t common = std::min(a.size(), b.size());
     size_t i = 0;
     for (; i < common; ++i) {
         const auto x = static_cast<unsigned char>(a[i]);
         const auto y = static_cast<unsigned char>(b[i]);
-        if ((x | y) >= 0x80) break;
-        if (x == y) continue;
-        const int difference = static_cast<int>(Folded(x)) - static_cast<int>(Folded(y));
-        if (difference != 0) return difference;
+        if ((x | y) >= 0x80)
+            break;
+        if (x == y)
+            continue;
+        const int difference = AsciiLower[x] - AsciiLower[y];
+        if (difference != 0)
+            return difference;
     }
-    if (i == common) return (a.size() > b.size()) - (a.size() < b.size());
+    if (i == common)
+        return (a.size() > b.size()) - (a.size() < b.size());
     a.remove_prefix(i);
     b.remove_prefix(i);
-    if (const int primary = CompareBy(a, b, BaseLetter)) return primary;
+    if (const int primary = CompareBy(a, b, BaseLetter))
+        return primary;
     return CompareBy(a, b, Folded);
 }
 
 TLikePattern::TLikePattern(std::string_view pattern, char32_t escape) {
-    const std::u32string p = FoldedCodePoints(pattern);
+    std::u32string p;
+    FoldCodePoints(pattern, p);
+    escape = Folded(escape);
     for (size_t i = 0; i < p.size(); ++i) {
         TElement element{TElement::TKind::Character, p[i], {}, false};
         if (p[i] == escape && i + 1 < p.size()) {
@@ -131,19 +153,23 @@ TLikePattern::TLikePattern(std::string_view pattern, char32_t escape) {
 
 bool TLikePattern::TElement::Matches(char32_t c) const {
     switch (Kind) {
-        case TKind::Character: return c == Character;
+        case TKind::Character:
+            return c == Character;
         case TKind::Set: {
-            const bool inSet = std::any_of(Ranges.begin(), Ranges.end(),
-                                           [c](const auto& range) { return c >= range.first && c <= range.second; });
+            const bool inSet = std::any_of(Ranges.begin(), Ranges.end(), [c](const auto& range) {
+                return c >= range.first && c <= range.second;
+            });
             return inSet != Negated;
         }
-        default: return true;
+        default:
+            return true;
     }
 }
 
 // Greedy matching that goes back to the last % when the rest does not match.
 bool TLikePattern::Matches(std::string_view text) const {
-    const std::u32string t = FoldedCodePoints(text);
+    thread_local std::u32string t;  // kept between calls: a search matches every row it reads
+    FoldCodePoints(text, t);
     size_t p = 0;
     size_t i = 0;
     size_t lastAnyText = std::string::npos;
@@ -164,7 +190,8 @@ bool TLikePattern::Matches(std::string_view text) const {
             return false;
         }
     }
-    while (p < FElements.size() && FElements[p].Kind == TElement::TKind::AnyText) ++p;
+    while (p < FElements.size() && FElements[p].Kind == TElement::TKind::AnyText)
+        ++p;
     return p == FElements.size();
 }
 
@@ -176,7 +203,8 @@ QString LikePatternPrefix(const QString& pattern, QChar escape) {
             prefix += pattern[++i];
             continue;
         }
-        if (c == u'%' || c == u'_' || c == u'[') break;
+        if (c == u'%' || c == u'_' || c == u'[')
+            break;
         prefix += c;
     }
     return prefix;

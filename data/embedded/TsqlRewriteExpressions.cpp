@@ -10,17 +10,21 @@ using TKind = TSqlTokenKind;
 
 const QSet<QString> TextTypes = {"CHAR", "VARCHAR", "NCHAR", "NVARCHAR", "TEXT", "NTEXT", "SYSNAME"};
 const QSet<QString> DateTypes = {"DATETIME", "SMALLDATETIME", "DATE"};
-const QSet<QString> NumberTypes = {"INT",     "INTEGER", "BIGINT",     "SMALLINT", "TINYINT", "BIT",
-                                   "DECIMAL", "NUMERIC", "MONEY",      "SMALLMONEY", "FLOAT", "REAL"};
+const QSet<QString> NumberTypes = {"INT",     "INTEGER", "BIGINT", "SMALLINT",   "TINYINT", "BIT",
+                                   "DECIMAL", "NUMERIC", "MONEY",  "SMALLMONEY", "FLOAT",   "REAL"};
 // Functions whose result is text, which SQLite would compare byte by byte.
-const QSet<QString> TextFunctions = {"IFNULL",    "COALESCE", "LTRIM",   "RTRIM",   "TRIM",      "UPPER",
-                                     "LOWER",     "SUBSTRING", "SUBSTR", "LEFT",    "RIGHT",     "REPLACE",
-                                     "REPLICATE", "SPACE",    "DATENAME", "STUFF",  "QV_PLUS",   "QV_CONVERT_TEXT"};
+const QSet<QString> TextFunctions = {"IFNULL", "COALESCE", "LTRIM",          "RTRIM",  "TRIM",
+                                     "UPPER",  "LOWER",    "SUBSTRING",      "SUBSTR", "LEFT",
+                                     "RIGHT",  "REPLACE",  "REPLICATE",      "SPACE",  "DATENAME",
+                                     "STUFF",  "QV_PLUS",  "QV_CONVERT_TEXT"};
 
-QString TypeName(const QString& declared) { return declared.section(u'(', 0, 0).trimmed().toUpper(); }
+QString TypeName(const QString& declared) {
+    return declared.section(u'(', 0, 0).trimmed().toUpper();
+}
 
 bool IsComparison(const TTsqlStatement& s, int i) {
-    if (!s.IsKind(i, TKind::Symbol)) return false;
+    if (!s.IsKind(i, TKind::Symbol))
+        return false;
     static const QSet<QString> operators = {"=", "<>", "!=", "<", ">", "<=", ">=", "!<", "!>"};
     return operators.contains(s[i].Text);
 }
@@ -35,24 +39,30 @@ bool IsCall(const TTsqlStatement& s, int name, int end) {
 QString InferredType(const TTsqlStatement& s, int from, int to) {
     const int first = s.Next(from - 1);
     const int last = s.Prev(to);
-    if (first > last) return {};
-    if (s.IsSymbol(first, u"(") && s.Closing(first) == last) return InferredType(s, first + 1, last);
+    if (first > last)
+        return {};
+    if (s.IsSymbol(first, u"(") && s.Closing(first) == last)
+        return InferredType(s, first + 1, last);
     if (first == last) {
-        if (s.IsKind(first, TKind::String)) return QStringLiteral("VARCHAR");
+        if (s.IsKind(first, TKind::String))
+            return QStringLiteral("VARCHAR");
         if (s.IsKind(first, TKind::Number))
             return s[first].Text.contains(u'.') || s[first].Text.contains(u'e', Qt::CaseInsensitive)
                        ? QStringLiteral("FLOAT")
                        : QStringLiteral("INT");
-        if (s.Is(first, u"CURRENT_TIMESTAMP")) return QStringLiteral("DATETIME");
+        if (s.Is(first, u"CURRENT_TIMESTAMP"))
+            return QStringLiteral("DATETIME");
     }
     if (IsCall(s, first, last)) {
         static const QSet<QString> dateFunctions = {"GETDATE", "GETUTCDATE", "DATEADD"};
-        static const QSet<QString> intFunctions = {"DATEDIFF", "DATEPART", "LEN",  "CHARINDEX",
-                                                   "YEAR",     "MONTH",    "DAY",  "DATALENGTH"};
+        static const QSet<QString> intFunctions = {"DATEDIFF", "DATEPART", "LEN", "CHARINDEX",
+                                                   "YEAR",     "MONTH",    "DAY", "DATALENGTH"};
         const QString function = s[first].Name().toUpper();
         const int open = s.Next(first);
-        if (dateFunctions.contains(function)) return QStringLiteral("DATETIME");
-        if (intFunctions.contains(function)) return QStringLiteral("INT");
+        if (dateFunctions.contains(function))
+            return QStringLiteral("DATETIME");
+        if (intFunctions.contains(function))
+            return QStringLiteral("INT");
         if (function == u"ISNULL" || function == u"COALESCE") {
             const auto arguments = s.Items(s.Next(open), last);
             return arguments.empty() ? QString() : InferredType(s, arguments[0].first, arguments[0].second);
@@ -82,16 +92,19 @@ TSqlTokens Conversion(const TTsqlStatement& s, int call) {
     QString style = QStringLiteral("0");
     if (isCast) {
         const int as = s.FindAtLevel(s.Next(open), close, {u"AS"});
-        if (as >= close) Unsupported(QStringLiteral("CAST without AS"));
+        if (as >= close)
+            Unsupported(QStringLiteral("CAST without AS"));
         expression = {s.Next(open), as};
         type = {s.Next(as), close};
     } else {
         const auto arguments = s.Items(s.Next(open), close);
-        if (arguments.size() < 2 || arguments.size() > 3) Unsupported(QStringLiteral("CONVERT without its two or three arguments"));
+        if (arguments.size() < 2 || arguments.size() > 3)
+            Unsupported(QStringLiteral("CONVERT without its two or three arguments"));
         type = arguments[0];
         expression = arguments[1];
         if (arguments.size() == 3) {
-            if (s.Next(arguments[2].first) < arguments[2].second || !s.IsKind(arguments[2].first, TKind::Number))
+            if (s.Next(arguments[2].first) < arguments[2].second ||
+                !s.IsKind(arguments[2].first, TKind::Number))
                 Unsupported(QStringLiteral("CONVERT with a style that is not a number"));
             style = s[arguments[2].first].Text;
         }
@@ -102,7 +115,8 @@ TSqlTokens Conversion(const TTsqlStatement& s, int call) {
     QString conversion;
     if (TextTypes.contains(typeName)) {
         conversion = QStringLiteral("qv_convert_text(%1, %2, %3, %4)")
-                    .arg(value, QuotedStr(typeText), style, QuotedStr(InferredType(s, expression.first, expression.second)));
+                         .arg(value, QuotedStr(typeText), style,
+                              QuotedStr(InferredType(s, expression.first, expression.second)));
     } else if (DateTypes.contains(typeName)) {
         conversion = QStringLiteral("qv_convert_datetime(%1, %2, %3)").arg(value, QuotedStr(typeText), style);
     } else if (NumberTypes.contains(typeName)) {
@@ -121,14 +135,17 @@ bool IsAdditive(const TTsqlStatement& s, int i) {
 
 // The column reference that ends at last and is the whole left side of a LIKE, or -1.
 int ColumnBefore(const TTsqlStatement& s, int last) {
-    if (!s.Has(last) || !s[last].IsName() || IsReservedWord(s[last]) || s.Is(s.Prev(last), u"COLLATE")) return -1;
+    if (!s.Has(last) || !s[last].IsName() || IsReservedWord(s[last]) || s.Is(s.Prev(last), u"COLLATE"))
+        return -1;
     int start = last;
-    while (s.IsSymbol(s.Prev(start), u".") && s.Has(s.Prev(s.Prev(start))) && s[s.Prev(s.Prev(start))].IsName())
+    while (s.IsSymbol(s.Prev(start), u".") && s.Has(s.Prev(s.Prev(start))) &&
+           s[s.Prev(s.Prev(start))].IsName())
         start = s.Prev(s.Prev(start));
     // An operator that binds tighter than LIKE would take the column as its operand.
     static const QSet<QString> tighter = {"*", "/", "%", "+", "-", "&", "|", "^", "~"};
     const int before = s.Prev(start);
-    if (s.IsKind(before, TKind::Symbol) && tighter.contains(s[before].Text)) return -1;
+    if (s.IsKind(before, TKind::Symbol) && tighter.contains(s[before].Text))
+        return -1;
     return start;
 }
 
@@ -136,11 +153,14 @@ int ColumnBefore(const TTsqlStatement& s, int last) {
 // its collation, which SQL Server then applies: a plain column, or anything with COLLATE
 // (literalBefore: the literal is left of op).
 bool OtherSideIsCollated(const TTsqlStatement& s, int op, bool literalBefore) {
-    if (!literalBefore) return ColumnBefore(s, s.Prev(op)) >= 0 || s.Is(s.Prev(s.Prev(op)), u"COLLATE");
+    if (!literalBefore)
+        return ColumnBefore(s, s.Prev(op)) >= 0 || s.Is(s.Prev(s.Prev(op)), u"COLLATE");
     const int first = s.Next(op);
-    if (!s.Has(first) || !s[first].IsName() || IsReservedWord(s[first])) return false;
+    if (!s.Has(first) || !s[first].IsName() || IsReservedWord(s[first]))
+        return false;
     const int after = s.Next(ReadSqlName(s.Tokens, first).End - 1);
-    return !s.IsSymbol(after, u"(") && !(s.IsKind(after, TKind::Symbol) && QStringView(u"*/%").contains(s[after].Text));
+    return !s.IsSymbol(after, u"(") &&
+           !(s.IsKind(after, TKind::Symbol) && QStringView(u"*/%").contains(s[after].Text));
 }
 
 TSqlTokens PlainLiteral(const TSqlToken& literal) {
@@ -171,28 +191,36 @@ void RewriteFunctions(TTsqlStatement& s) {
             continue;
         }
         const int open = s.Next(i);
-        if (token.Kind != TKind::Identifier || !s.IsSymbol(open, u"(")) continue;
+        if (token.Kind != TKind::Identifier || !s.IsSymbol(open, u"("))
+            continue;
         const QString name = token.Text.toUpper();
         if (datePartFunctions.contains(name)) {
             const int part = s.Next(open);
-            if (s.IsKind(part, TKind::Identifier)) s.Tokens[part] = StringLiteral(s[part].Text);
+            if (s.IsKind(part, TKind::Identifier))
+                s.Tokens[part] = StringLiteral(s[part].Text);
         }
-        if (name == u"ISNULL") token.Text = QStringLiteral("IFNULL");
+        if (name == u"ISNULL")
+            token.Text = QStringLiteral("IFNULL");
         // SQLite reads bare LEFT and RIGHT as join keywords.
-        if (name == u"LEFT" || name == u"RIGHT") token = SqliteName(name);
+        if (name == u"LEFT" || name == u"RIGHT")
+            token = SqliteName(name);
     }
 }
 
 void RewritePlus(TTsqlStatement& s) {
-    if (s.IsCreate()) return;
+    if (s.IsCreate())
+        return;
     for (int i = 0; i < s.Size(); ++i) {
-        if (!s.IsSymbol(i, u"+") || !s.EndsOperand(s.Prev(i))) continue;
-        if (s.IsSymbol(i + 1, u"=")) Unsupported(QStringLiteral("+="));
+        if (!s.IsSymbol(i, u"+") || !s.EndsOperand(s.Prev(i)))
+            continue;
+        if (s.IsSymbol(i + 1, u"="))
+            Unsupported(QStringLiteral("+="));
         const int rightStart = s.Next(i);
         const int rightEnd = s.TermEnd(rightStart);
         // + and - bind alike from the left: a - b + c adds c to a - b.
         int leftStart = s.TermStart(s.Prev(i));
-        while (IsAdditive(s, s.Prev(leftStart))) leftStart = s.TermStart(s.Prev(s.Prev(leftStart)));
+        while (IsAdditive(s, s.Prev(leftStart)))
+            leftStart = s.TermStart(s.Prev(s.Prev(leftStart)));
         TSqlTokens call{Word(QStringLiteral("qv_plus")), Symbol(QStringLiteral("("))};
         const TSqlTokens left = s.Slice(leftStart, s.Prev(i) + 1);
         const TSqlTokens right = s.Slice(rightStart, rightEnd + 1);
@@ -206,56 +234,70 @@ void RewritePlus(TTsqlStatement& s) {
 }
 
 void CollateTextExpressions(TTsqlStatement& s) {
-    if (s.IsCreate()) return;
+    if (s.IsCreate())
+        return;
     const TSqlTokens collate = {Space(), Word(QStringLiteral("COLLATE")), Space(),
                                 Word(QLatin1String(SqlServerCollationName))};
     for (int i = s.Size() - 1; i >= 0; --i) {
         if (s.Is(i, u"COLLATE")) {
             const int name = s.Next(i);
-            if (!s.Has(name) || !s[name].Name().endsWith(QLatin1String(SqlServerCollationName), Qt::CaseInsensitive))
+            if (!s.Has(name) ||
+                !s[name].Name().endsWith(QLatin1String(SqlServerCollationName), Qt::CaseInsensitive))
                 Unsupported(QStringLiteral("COLLATE ") + (s.Has(name) ? s[name].Text : QString()));
             s.Tokens[name] = Word(QLatin1String(SqlServerCollationName));
             continue;
         }
         if (s.IsKind(i, TKind::String) && !s.Is(s.Next(i), u"COLLATE")) {
-            const bool comparedBefore = IsComparison(s, s.Prev(i)) && !OtherSideIsCollated(s, s.Prev(i), false);
+            const bool comparedBefore =
+                IsComparison(s, s.Prev(i)) && !OtherSideIsCollated(s, s.Prev(i), false);
             const bool comparedAfter = IsComparison(s, s.Next(i)) && !OtherSideIsCollated(s, s.Next(i), true);
-            if (comparedBefore || comparedAfter) s.Replace(i + 1, i + 1, collate);
+            if (comparedBefore || comparedAfter)
+                s.Replace(i + 1, i + 1, collate);
             continue;
         }
         const int open = s.Next(i);
-        if (s.Has(i) && s[i].IsName() && s.IsSymbol(open, u"(") && TextFunctions.contains(s[i].Name().toUpper())) {
+        if (s.Has(i) && s[i].IsName() && s.IsSymbol(open, u"(") &&
+            TextFunctions.contains(s[i].Name().toUpper())) {
             const int close = s.Closing(open);
-            if (!s.Is(s.Next(close), u"COLLATE")) s.Replace(close + 1, close + 1, collate);
+            if (!s.Is(s.Next(close), u"COLLATE"))
+                s.Replace(close + 1, close + 1, collate);
         }
     }
 }
 
 void AddLikeRanges(TTsqlStatement& s) {
-    if (s.IsCreate()) return;
+    if (s.IsCreate())
+        return;
     for (int like = s.Size() - 1; like >= 0; --like) {
-        if (!s.Is(like, u"LIKE")) continue;
+        if (!s.Is(like, u"LIKE"))
+            continue;
         const int pattern = s.Next(like);
-        if (!s.IsKind(pattern, TKind::String)) continue;
+        if (!s.IsKind(pattern, TKind::String))
+            continue;
         int end = pattern + 1;
         QChar escape;
         if (s.Is(s.Next(pattern), u"ESCAPE") && s.IsKind(s.Next(s.Next(pattern)), TKind::String)) {
             end = s.Next(s.Next(pattern));
             const QString escapeText = s[end].StringValue();
-            if (!escapeText.isEmpty()) escape = escapeText[0];
+            if (!escapeText.isEmpty())
+                escape = escapeText[0];
             s.Replace(end, end + 1, PlainLiteral(s[end]));
             ++end;
         }
         s.Replace(pattern, pattern + 1, PlainLiteral(s[pattern]));
         const int column = ColumnBefore(s, s.Prev(like));
-        if (column < 0) continue;
-        if (!TextTypes.contains(TypeName(s.DeclaredTypeOf(column, s.Prev(like) + 1)))) continue;
+        if (column < 0)
+            continue;
+        if (!TextTypes.contains(TypeName(s.DeclaredTypeOf(column, s.Prev(like) + 1))))
+            continue;
         const QString prefix = LikePatternPrefix(s[pattern].StringValue(), escape);
-        if (prefix.isEmpty()) continue;
+        if (prefix.isEmpty())
+            continue;
         const QString name = s.Text(column, s.Prev(like) + 1);
-        const QString range = QStringLiteral("(%1 AND %2 >= %3 COLLATE %5 AND %2 < %4 COLLATE %5)")
-                                  .arg(s.Text(column, end), name, QuotedStr(prefix),
-                                       QuotedStr(prefix + LikeRangeEnd()), QLatin1String(SqlServerCollationName));
+        const QString range =
+            QStringLiteral("(%1 AND %2 >= %3 COLLATE %5 AND %2 < %4 COLLATE %5)")
+                .arg(s.Text(column, end), name, QuotedStr(prefix), QuotedStr(prefix + LikeRangeEnd()),
+                     QLatin1String(SqlServerCollationName));
         s.Replace(column, end, TokenizeSql(range));
     }
 }

@@ -6,9 +6,11 @@ namespace {
 
 QString XmlElementName(const TTsqlStatement& s, int from, int end) {
     int table = s.Next(from);
-    while (table + 2 < end && s.IsSymbol(table + 1, u".")) table += 2;
+    while (table + 2 < end && s.IsSymbol(table + 1, u"."))
+        table += 2;
     int alias = s.Next(table);
-    if (s.Is(alias, u"AS")) alias = s.Next(alias);
+    if (s.Is(alias, u"AS"))
+        alias = s.Next(alias);
     const bool hasAlias = alias < end && s[alias].IsName() && !s.Is(alias, u"WHERE");
     return s[hasAlias ? alias : table].Name();
 }
@@ -16,14 +18,16 @@ QString XmlElementName(const TTsqlStatement& s, int from, int end) {
 QString XmlAttributes(const TTsqlStatement& s, int first, int end) {
     QString result;
     for (int i = first; i < end; i = s.Next(i)) {
-        if (s.IsSymbol(i, u",")) continue;
+        if (s.IsSymbol(i, u","))
+            continue;
         const TSqlName name = ReadSqlName(s.Tokens, i);
         const int after = s.Next(name.End - 1);
         if (!s[i].IsName() || (after < end && !s.IsSymbol(after, u",")))
             Unsupported(QStringLiteral("FOR XML AUTO over an expression"));
         const QString column = s.Text(i, name.End);
-        result += QStringLiteral(" || CASE WHEN %1 IS NULL THEN '' ELSE ' %2=\"' || qv_xml_attr(%1) || '\"' END")
-                      .arg(column, name.Parts.last());
+        result +=
+            QStringLiteral(" || CASE WHEN %1 IS NULL THEN '' ELSE ' %2=\"' || qv_xml_attr(%1) || '\"' END")
+                .arg(column, name.Parts.last());
         i = name.End - 1;
     }
     return result;
@@ -33,10 +37,13 @@ QString XmlAttributes(const TTsqlStatement& s, int first, int end) {
 
 void RewriteSelectTop(TTsqlStatement& s) {
     for (int select = s.Size() - 1; select >= 0; --select) {
-        if (!s.Is(select, u"SELECT")) continue;
+        if (!s.Is(select, u"SELECT"))
+            continue;
         int top = s.Next(select);
-        if (s.Is(top, u"DISTINCT") || s.Is(top, u"ALL")) top = s.Next(top);
-        if (!s.Is(top, u"TOP")) continue;
+        if (s.Is(top, u"DISTINCT") || s.Is(top, u"ALL"))
+            top = s.Next(top);
+        if (!s.Is(top, u"TOP"))
+            continue;
         const auto [limit, after] = s.TopCount(top);
         const int end = s.EndOfLevel(select);
         if (s.FindAtLevel(select, end, {u"UNION", u"EXCEPT", u"INTERSECT"}) < end)
@@ -56,17 +63,23 @@ void RewriteAnyComparisons(TTsqlStatement& s) {
 
 void RewriteSelectItemAliases(TTsqlStatement& s) {
     for (int select = 0; select < s.Size(); ++select) {
-        if (!s.Is(select, u"SELECT")) continue;
+        if (!s.Is(select, u"SELECT"))
+            continue;
         int item = s.Next(select);
-        if (s.Is(item, u"DISTINCT") || s.Is(item, u"ALL")) item = s.Next(item);
-        int end = s.FindAtLevel(item, s.EndOfLevel(select),
-                                {u"FROM", u"INTO", u"WHERE", u"UNION", u"EXCEPT", u"INTERSECT", u"ORDER", u"GROUP", u"LIMIT"});
+        if (s.Is(item, u"DISTINCT") || s.Is(item, u"ALL"))
+            item = s.Next(item);
+        int end = s.FindAtLevel(
+            item, s.EndOfLevel(select),
+            {u"FROM", u"INTO", u"WHERE", u"UNION", u"EXCEPT", u"INTERSECT", u"ORDER", u"GROUP", u"LIMIT"});
         while (item < end) {
             int itemEnd = item;
             for (int depth = 0; itemEnd < end; ++itemEnd) {
-                if (s.IsSymbol(itemEnd, u"(")) ++depth;
-                if (s.IsSymbol(itemEnd, u")")) --depth;
-                if (depth == 0 && s.IsSymbol(itemEnd, u",")) break;
+                if (s.IsSymbol(itemEnd, u"("))
+                    ++depth;
+                if (s.IsSymbol(itemEnd, u")"))
+                    --depth;
+                if (depth == 0 && s.IsSymbol(itemEnd, u","))
+                    break;
             }
             const int equals = s.Next(item);
             if (s[item].IsName() && s.IsSymbol(equals, u"=") && equals < itemEnd) {
@@ -90,7 +103,8 @@ void RewriteSelectItemAliases(TTsqlStatement& s) {
 // ambiguous. Compound queries are left as they are.
 void QualifyOrderByNames(TTsqlStatement& s) {
     for (int select = 0; select < s.Size(); ++select) {
-        if (!s.Is(select, u"SELECT") || s.IsAny(std::max(0, s.Prev(select)), {u"UNION", u"ALL", u"EXCEPT", u"INTERSECT"}))
+        if (!s.Is(select, u"SELECT") ||
+            s.IsAny(std::max(0, s.Prev(select)), {u"UNION", u"ALL", u"EXCEPT", u"INTERSECT"}))
             continue;
         const int end = s.EndOfLevel(select);
         const int order = s.FindAtLevel(select, end, {u"ORDER"});
@@ -125,21 +139,28 @@ void QualifyOrderByNames(TTsqlStatement& s) {
 // SELECT a, b FROM t AS e WHERE ... FOR XML AUTO becomes one text of <e a="..." b="..."/> elements.
 void RewriteForXmlAuto(TTsqlStatement& s) {
     for (int f = 0; f < s.Size(); ++f) {
-        if (!s.Is(f, u"FOR") || !s.Is(s.Next(f), u"XML")) continue;
+        if (!s.Is(f, u"FOR") || !s.Is(s.Next(f), u"XML"))
+            continue;
         const int mode = s.Next(s.Next(f));
-        if (!s.Is(mode, u"AUTO") || s.Next(mode) < s.EndOfLevel(f)) Unsupported(QStringLiteral("FOR XML"));
+        if (!s.Is(mode, u"AUTO") || s.Next(mode) < s.EndOfLevel(f))
+            Unsupported(QStringLiteral("FOR XML"));
         int select = f;
         for (int depth = 0; select >= 0; --select) {
-            if (s.IsSymbol(select, u")")) ++depth;
-            if (s.IsSymbol(select, u"(")) --depth;
-            if (depth == 0 && s.Is(select, u"SELECT")) break;
+            if (s.IsSymbol(select, u")"))
+                ++depth;
+            if (s.IsSymbol(select, u"("))
+                --depth;
+            if (depth == 0 && s.Is(select, u"SELECT"))
+                break;
         }
-        if (select < 0) Unsupported(QStringLiteral("FOR XML"));
+        if (select < 0)
+            Unsupported(QStringLiteral("FOR XML"));
         const int from = s.FindAtLevel(select, f, {u"FROM"});
         s.Replace(f, mode + 1, {});
         const QString element = XmlElementName(s, from, f);
         const QString columns = XmlAttributes(s, s.Next(select), from);
-        const QString concatenation = QStringLiteral("group_concat('<%1'%2 || '/>', '') ").arg(element, columns);
+        const QString concatenation =
+            QStringLiteral("group_concat('<%1'%2 || '/>', '') ").arg(element, columns);
         s.Replace(s.Next(select), from, TokenizeSql(concatenation));
     }
 }

@@ -20,7 +20,10 @@ bool IsSign(const TSqlToken& token) {
 
 TTsqlStatement::TTsqlStatement(TSqlTokens tokens, const TSiteCatalog& catalog, const QString& currentDatabase,
                                const IColumnTypes& columnTypes)
-    : Tokens(std::move(tokens)), Catalog(catalog), CurrentDatabase(currentDatabase), ColumnTypes(columnTypes) {}
+    : Tokens(std::move(tokens)),
+      Catalog(catalog),
+      CurrentDatabase(currentDatabase),
+      ColumnTypes(columnTypes) {}
 
 int TTsqlStatement::Next(int i) const {
     for (++i; i < Size() && Tokens[i].IsBlank(); ++i) {
@@ -36,7 +39,8 @@ int TTsqlStatement::Prev(int i) const {
 
 bool TTsqlStatement::IsAny(int i, std::initializer_list<QStringView> keywords) const {
     for (const QStringView keyword : keywords) {
-        if (Is(i, keyword)) return true;
+        if (Is(i, keyword))
+            return true;
     }
     return false;
 }
@@ -44,8 +48,10 @@ bool TTsqlStatement::IsAny(int i, std::initializer_list<QStringView> keywords) c
 int TTsqlStatement::Closing(int open) const {
     int depth = 0;
     for (int i = open; i < Size(); ++i) {
-        if (Tokens[i].IsSymbol(u"(")) ++depth;
-        if (Tokens[i].IsSymbol(u")") && --depth == 0) return i;
+        if (Tokens[i].IsSymbol(u"("))
+            ++depth;
+        if (Tokens[i].IsSymbol(u")") && --depth == 0)
+            return i;
     }
     return Size();
 }
@@ -53,8 +59,10 @@ int TTsqlStatement::Closing(int open) const {
 int TTsqlStatement::Opening(int close) const {
     int depth = 0;
     for (int i = close; i >= 0; --i) {
-        if (Tokens[i].IsSymbol(u")")) ++depth;
-        if (Tokens[i].IsSymbol(u"(") && --depth == 0) return i;
+        if (Tokens[i].IsSymbol(u")"))
+            ++depth;
+        if (Tokens[i].IsSymbol(u"(") && --depth == 0)
+            return i;
     }
     return -1;
 }
@@ -62,8 +70,10 @@ int TTsqlStatement::Opening(int close) const {
 int TTsqlStatement::EndOfLevel(int i) const {
     int depth = 0;
     for (; i < Size(); ++i) {
-        if (Tokens[i].IsSymbol(u"(")) ++depth;
-        if (Tokens[i].IsSymbol(u")") && --depth < 0) return i;
+        if (Tokens[i].IsSymbol(u"("))
+            ++depth;
+        if (Tokens[i].IsSymbol(u")") && --depth < 0)
+            return i;
     }
     return Size();
 }
@@ -71,9 +81,12 @@ int TTsqlStatement::EndOfLevel(int i) const {
 int TTsqlStatement::FindAtLevel(int from, int limit, std::initializer_list<QStringView> keywords) const {
     int depth = 0;
     for (int i = from; i < limit; ++i) {
-        if (Tokens[i].IsSymbol(u"(")) ++depth;
-        if (Tokens[i].IsSymbol(u")")) --depth;
-        if (depth == 0 && IsAny(i, keywords)) return i;
+        if (Tokens[i].IsSymbol(u"("))
+            ++depth;
+        if (Tokens[i].IsSymbol(u")"))
+            --depth;
+        if (depth == 0 && IsAny(i, keywords))
+            return i;
     }
     return limit;
 }
@@ -100,11 +113,14 @@ std::vector<std::pair<int, int>> TTsqlStatement::Items(int from, int to) const {
     std::vector<std::pair<int, int>> items;
     int start = from;
     for (int i = from, depth = 0; i <= to; ++i) {
-        if (i < to && Tokens[i].IsSymbol(u"(")) ++depth;
-        if (i < to && Tokens[i].IsSymbol(u")")) --depth;
+        if (i < to && Tokens[i].IsSymbol(u"("))
+            ++depth;
+        if (i < to && Tokens[i].IsSymbol(u")"))
+            --depth;
         if (i == to || (depth == 0 && Tokens[i].IsSymbol(u","))) {
             const int first = i > start ? Next(start - 1) : i;
-            if (first < i) items.emplace_back(first, i);
+            if (first < i)
+                items.emplace_back(first, i);
             start = i + 1;
         }
     }
@@ -112,25 +128,32 @@ std::vector<std::pair<int, int>> TTsqlStatement::Items(int from, int to) const {
 }
 
 bool TTsqlStatement::EndsOperand(int i) const {
-    if (!Has(i)) return false;
+    if (!Has(i))
+        return false;
     const TSqlToken& token = Tokens[i];
     switch (token.Kind) {
         case TKind::String:
         case TKind::Number:
         case TKind::Parameter:
         case TKind::Variable:
-        case TKind::QuotedIdentifier: return true;
-        case TKind::Identifier: return !IsReservedWord(token) || token.Is(u"NULL") || token.Is(u"END");
-        case TKind::Symbol: return token.IsSymbol(u")");
-        default: return false;
+        case TKind::QuotedIdentifier:
+            return true;
+        case TKind::Identifier:
+            return !IsReservedWord(token) || token.Is(u"NULL") || token.Is(u"END");
+        case TKind::Symbol:
+            return token.IsSymbol(u")");
+        default:
+            return false;
     }
 }
 
 int TTsqlStatement::MatchingEnd(int caseToken) const {
     int depth = 0;
     for (int i = caseToken; i < Size(); ++i) {
-        if (Is(i, u"CASE")) ++depth;
-        if (Is(i, u"END") && --depth == 0) return i;
+        if (Is(i, u"CASE"))
+            ++depth;
+        if (Is(i, u"END") && --depth == 0)
+            return i;
     }
     Unsupported(QStringLiteral("CASE without END"));
 }
@@ -138,28 +161,35 @@ int TTsqlStatement::MatchingEnd(int caseToken) const {
 int TTsqlStatement::MatchingCase(int endToken) const {
     int depth = 0;
     for (int i = endToken; i >= 0; --i) {
-        if (Is(i, u"END")) ++depth;
-        if (Is(i, u"CASE") && --depth == 0) return i;
+        if (Is(i, u"END"))
+            ++depth;
+        if (Is(i, u"CASE") && --depth == 0)
+            return i;
     }
     Unsupported(QStringLiteral("END without CASE"));
 }
 
 int TTsqlStatement::PrimaryEnd(int start) const {
-    if (!Has(start)) Unsupported(QStringLiteral("an operator without its operand"));
+    if (!Has(start))
+        Unsupported(QStringLiteral("an operator without its operand"));
     const TSqlToken& token = Tokens[start];
-    if (token.IsSymbol(u"(")) return Closing(start);
-    if (token.Is(u"CASE")) return MatchingEnd(start);
+    if (token.IsSymbol(u"("))
+        return Closing(start);
+    if (token.Is(u"CASE"))
+        return MatchingEnd(start);
     if (token.IsName() && !(IsReservedWord(token) && !token.Is(u"NULL"))) {
         const int last = ReadSqlName(Tokens, start).End - 1;
         return IsSymbol(Next(last), u"(") ? Closing(Next(last)) : last;
     }
-    if (EndsOperand(start)) return start;
+    if (EndsOperand(start))
+        return start;
     Unsupported(QStringLiteral("an operator before ") + token.Text);
 }
 
 int TTsqlStatement::TermEnd(int start) const {
     int pos = start;
-    while (Has(pos) && IsSign(Tokens[pos])) pos = Next(pos);
+    while (Has(pos) && IsSign(Tokens[pos]))
+        pos = Next(pos);
     pos = PrimaryEnd(pos);
     for (;;) {
         const int next = Next(pos);
@@ -167,7 +197,8 @@ int TTsqlStatement::TermEnd(int start) const {
             pos = Next(next);
         } else if (Has(next) && IsMultiplicative(Tokens[next])) {
             pos = Next(next);
-            while (Has(pos) && IsSign(Tokens[pos])) pos = Next(pos);
+            while (Has(pos) && IsSign(Tokens[pos]))
+                pos = Next(pos);
             pos = PrimaryEnd(pos);
         } else {
             return pos;
@@ -176,31 +207,38 @@ int TTsqlStatement::TermEnd(int start) const {
 }
 
 int TTsqlStatement::PrimaryStart(int last) const {
-    if (!Has(last)) Unsupported(QStringLiteral("an operator without its operand"));
-    if (Is(Prev(last), u"COLLATE")) return PrimaryStart(Prev(Prev(last)));
+    if (!Has(last))
+        Unsupported(QStringLiteral("an operator without its operand"));
+    if (Is(Prev(last), u"COLLATE"))
+        return PrimaryStart(Prev(Prev(last)));
     const TSqlToken& token = Tokens[last];
     if (token.IsSymbol(u")")) {
         const int open = Opening(last);
         const int function = Prev(open);
-        if (!Has(function) || !Tokens[function].IsName() || IsReservedWord(Tokens[function])) return open;
+        if (!Has(function) || !Tokens[function].IsName() || IsReservedWord(Tokens[function]))
+            return open;
         int start = function;
         while (IsSymbol(Prev(start), u".") && Has(Prev(Prev(start))) && Tokens[Prev(Prev(start))].IsName())
             start = Prev(Prev(start));
         return start;
     }
-    if (token.Is(u"END")) return MatchingCase(last);
+    if (token.Is(u"END"))
+        return MatchingCase(last);
     if (token.IsName() && !IsReservedWord(token)) {
         int start = last;
         // db..table.column: an empty part is two dots in a row.
         while (IsSymbol(Prev(start), u".")) {
             int before = Prev(Prev(start));
-            if (IsSymbol(before, u".")) before = Prev(before);
-            if (!Has(before) || !Tokens[before].IsName()) break;
+            if (IsSymbol(before, u"."))
+                before = Prev(before);
+            if (!Has(before) || !Tokens[before].IsName())
+                break;
             start = before;
         }
         return start;
     }
-    if (EndsOperand(last)) return last;
+    if (EndsOperand(last))
+        return last;
     Unsupported(QStringLiteral("an operator after ") + token.Text);
 }
 
@@ -213,15 +251,18 @@ int TTsqlStatement::TermStart(int last) const {
             pos = before;
             before = Prev(before);
         }
-        if (!Has(before) || !IsMultiplicative(Tokens[before])) return pos;
+        if (!Has(before) || !IsMultiplicative(Tokens[before]))
+            return pos;
         pos = PrimaryStart(Prev(before));
     }
 }
 
 QString TTsqlStatement::DeclaredTypeOf(int from, int to) const {
-    if (!Has(from) || !Tokens[from].IsName() || IsReservedWord(Tokens[from])) return {};
+    if (!Has(from) || !Tokens[from].IsName() || IsReservedWord(Tokens[from]))
+        return {};
     const TSqlName name = ReadSqlName(Tokens, from);
-    if (Next(name.End - 1) < to || name.Parts.size() > 2) return {};
+    if (Next(name.End - 1) < to || name.Parts.size() > 2)
+        return {};
     const QString column = name.Parts.last();
     const QString qualifier = name.Parts.size() == 2 ? name.Parts.first() : QString();
     for (const TTableSource& table : Tables) {
@@ -229,7 +270,8 @@ QString TTsqlStatement::DeclaredTypeOf(int from, int to) const {
             !(table.Alias.isEmpty() && qualifier.compare(table.Table, Qt::CaseInsensitive) == 0))
             continue;
         const QString type = ColumnTypes.DeclaredType(table.Database, table.Table, column);
-        if (!type.isEmpty()) return type;
+        if (!type.isEmpty())
+            return type;
     }
     return {};
 }
@@ -239,27 +281,37 @@ void TTsqlStatement::Replace(int from, int to, const TSqlTokens& tokens) {
     Tokens.insert(Tokens.begin() + from, tokens.begin(), tokens.end());
 }
 
-TSqlToken Word(const QString& text) { return {TKind::Identifier, text}; }
-TSqlToken Symbol(const QString& text) { return {TKind::Symbol, text}; }
-TSqlToken Space() { return {TKind::Whitespace, QStringLiteral(" ")}; }
-TSqlToken StringLiteral(const QString& value) { return {TKind::String, QuotedStr(value)}; }
+TSqlToken Word(const QString& text) {
+    return {TKind::Identifier, text};
+}
+TSqlToken Symbol(const QString& text) {
+    return {TKind::Symbol, text};
+}
+TSqlToken Space() {
+    return {TKind::Whitespace, QStringLiteral(" ")};
+}
+TSqlToken StringLiteral(const QString& value) {
+    return {TKind::String, QuotedStr(value)};
+}
 
 TSqlToken SqliteName(const QString& name) {
-    return {TKind::QuotedIdentifier, u'"' + QString(name).replace(QStringLiteral("\""), QStringLiteral("\"\"")) + u'"'};
+    return {TKind::QuotedIdentifier,
+            u'"' + QString(name).replace(QStringLiteral("\""), QStringLiteral("\"\"")) + u'"'};
 }
 
 bool IsReservedWord(const TSqlToken& token) {
     static const QSet<QString> words = {
-        "ALL",    "AND",    "ANY",       "AS",     "ASC",    "BETWEEN", "BY",     "CASE",      "COLLATE",
-        "CREATE", "CROSS",  "DEFAULT",   "DELETE", "DESC",   "DISTINCT", "DROP",  "ELSE",      "END",
-        "ESCAPE", "EXCEPT", "EXISTS",    "FOR",    "FROM",   "FULL",    "GROUP",  "HAVING",    "IN",
-        "INNER",  "INSERT", "INTERSECT", "INTO",   "IS",     "JOIN",    "LEFT",   "LIKE",      "LIMIT",
-        "NOT",    "NULL",   "ON",        "OPTION", "OR",     "ORDER",   "OUTER",  "PERCENT",   "RETURN",
-        "RIGHT",  "SELECT", "SET",       "SOME",   "TABLE",  "THEN",    "TOP",    "UNION",     "UPDATE",
+        "ALL",    "AND",    "ANY",       "AS",     "ASC",   "BETWEEN",  "BY",    "CASE",    "COLLATE",
+        "CREATE", "CROSS",  "DEFAULT",   "DELETE", "DESC",  "DISTINCT", "DROP",  "ELSE",    "END",
+        "ESCAPE", "EXCEPT", "EXISTS",    "FOR",    "FROM",  "FULL",     "GROUP", "HAVING",  "IN",
+        "INNER",  "INSERT", "INTERSECT", "INTO",   "IS",    "JOIN",     "LEFT",  "LIKE",    "LIMIT",
+        "NOT",    "NULL",   "ON",        "OPTION", "OR",    "ORDER",    "OUTER", "PERCENT", "RETURN",
+        "RIGHT",  "SELECT", "SET",       "SOME",   "TABLE", "THEN",     "TOP",   "UNION",   "UPDATE",
         "VALUES", "WHEN",   "WHERE",     "WITH"};
     return token.Kind == TKind::Identifier && words.contains(token.Text.toUpper());
 }
 
 void Unsupported(const QString& construct) {
-    throw EDatabaseError(QStringLiteral("The embedded database cannot run the T-SQL construct '%1'.").arg(construct));
+    throw EDatabaseError(
+        QStringLiteral("The embedded database cannot run the T-SQL construct '%1'.").arg(construct));
 }

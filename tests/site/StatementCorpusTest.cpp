@@ -49,16 +49,20 @@ QStringList ReadLines(const QString& file) {
 std::vector<TCorpusEntry> ParseCorpus(const QStringList& lines) {
     std::vector<TCorpusEntry> entries;
     int i = 0;
-    while (i < lines.size() && !lines[i].startsWith(u"### ")) ++i;
+    while (i < lines.size() && !lines[i].startsWith(u"### "))
+        ++i;
     while (i < lines.size()) {
         TCorpusEntry entry;
         entry.Name = lines[i++].mid(4).trimmed();
         for (; i < lines.size() && lines[i].contains(u": "); ++i) {
             const QString key = lines[i].section(u':', 0, 0).trimmed();
             const QString value = lines[i].section(u':', 1).trimmed();
-            if (key == u"database") entry.Database = value;
-            else if (key == u"params") entry.Params = value;
-            else if (key != u"expected") break;  // "expected: ..." says where the result comes from
+            if (key == u"database")
+                entry.Database = value;
+            else if (key == u"params")
+                entry.Params = value;
+            else if (key != u"expected")
+                break;  // "expected: ..." says where the result comes from
         }
         QString statement;
         for (; i < lines.size() && lines[i] != u"---"; ++i) {
@@ -71,9 +75,11 @@ std::vector<TCorpusEntry> ParseCorpus(const QStringList& lines) {
         }
         entry.Statements.append(statement.trimmed());
         entry.ExpectedFrom = ++i;
-        while (i < lines.size() && !lines[i].startsWith(u"### ")) ++i;
+        while (i < lines.size() && !lines[i].startsWith(u"### "))
+            ++i;
         entry.ExpectedTo = i;
-        while (entry.ExpectedTo > entry.ExpectedFrom && lines[entry.ExpectedTo - 1].trimmed().isEmpty()) --entry.ExpectedTo;
+        while (entry.ExpectedTo > entry.ExpectedFrom && lines[entry.ExpectedTo - 1].trimmed().isEmpty())
+            --entry.ExpectedTo;
         entry.Expected = lines.mid(entry.ExpectedFrom, entry.ExpectedTo - entry.ExpectedFrom).join(u'\n');
         entries.push_back(std::move(entry));
     }
@@ -81,9 +87,11 @@ std::vector<TCorpusEntry> ParseCorpus(const QStringList& lines) {
 }
 
 QVariant LiteralValue(const TSqlToken& literal) {
-    if (literal.Kind == TSqlTokenKind::String) return literal.StringValue();
+    if (literal.Kind == TSqlTokenKind::String)
+        return literal.StringValue();
     if (literal.Kind == TSqlTokenKind::Number)
-        return literal.Text.contains(u'.') ? QVariant(literal.Text.toDouble()) : QVariant(literal.Text.toLongLong());
+        return literal.Text.contains(u'.') ? QVariant(literal.Text.toDouble())
+                                           : QVariant(literal.Text.toLongLong());
     return {};  // NULL
 }
 
@@ -91,7 +99,8 @@ QVariant LiteralValue(const TSqlToken& literal) {
 TParams ParseParams(const QString& text) {
     TSqlTokens solid;
     for (const TSqlToken& token : TokenizeSql(text)) {
-        if (!token.IsBlank() && !token.IsSymbol(u",")) solid.push_back(token);
+        if (!token.IsBlank() && !token.IsSymbol(u","))
+            solid.push_back(token);
     }
     TParams params;
     for (size_t i = 0; i + 2 < solid.size(); i += 3)
@@ -100,12 +109,19 @@ TParams ParseParams(const QString& text) {
 }
 
 QString ValueText(const QVariant& value) {
-    if (value.isNull()) return QStringLiteral("NULL");
+    if (value.isNull())
+        return QStringLiteral("NULL");
     switch (value.typeId()) {
-        case QMetaType::QDateTime: return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
-        case QMetaType::Bool: return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
-        case QMetaType::Double: return QString::number(value.toDouble(), 'g', 15);
-        default: return value.toString().replace(u'\t', QStringLiteral("\\t")).replace(u'\n', QStringLiteral("\\n"));
+        case QMetaType::QDateTime:
+            return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+        case QMetaType::Bool:
+            return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+        case QMetaType::Double:
+            return QString::number(value.toDouble(), 'g', 15);
+        default:
+            return value.toString()
+                .replace(u'\t', QStringLiteral("\\t"))
+                .replace(u'\n', QStringLiteral("\\n"));
     }
 }
 
@@ -115,12 +131,14 @@ QString ResultText(TSqlSession& session, const QString& statement, TParams& para
     try {
         const auto result = session.Execute(statement, params);
         if (result->Columns().empty()) {
-            return result->RowsAffected() < 0 ? QStringLiteral("Commands completed successfully.")
-                                              : QStringLiteral("(%1 rows affected)").arg(result->RowsAffected());
+            return result->RowsAffected() < 0
+                       ? QStringLiteral("Commands completed successfully.")
+                       : QStringLiteral("(%1 rows affected)").arg(result->RowsAffected());
         }
         QStringList lines;
         QStringList header;
-        for (const TColumnInfo& column : result->Columns()) header.append(column.Name);
+        for (const TColumnInfo& column : result->Columns())
+            header.append(column.Name);
         lines.append(header.join(u'\t'));
         while (result->Next()) {
             QStringList row;
@@ -144,7 +162,8 @@ public:
         QString database;
         QString batch;
         const auto run = [&] {
-            if (!batch.trimmed().isEmpty()) Session(database).Execute(batch);
+            if (!batch.trimmed().isEmpty())
+                Session(database).Execute(batch);
             batch.clear();
         };
         for (const QString& line : ReadLines(CorpusFolder + QStringLiteral("/fixture.sql"))) {
@@ -162,7 +181,8 @@ public:
 
     TSqlSession& Session(const QString& database) {
         std::unique_ptr<TSqlSession>& session = FSessions[database];
-        if (!session) session = OpenEmbeddedSession(Folder(), database);
+        if (!session)
+            session = OpenEmbeddedSession(Folder(), database);
         return *session;
     }
 
@@ -177,7 +197,8 @@ QString RunEntry(TCorpusSite& site, const TCorpusEntry& entry) {
     TParams params = ParseParams(entry.Params);
     QStringList results;
     session.StartTransaction();
-    for (const QString& statement : entry.Statements) results.append(ResultText(session, statement, params));
+    for (const QString& statement : entry.Statements)
+        results.append(ResultText(session, statement, params));
     session.Rollback();
     return results.join(QStringLiteral("\n\n"));
 }
@@ -196,7 +217,8 @@ TEST(StatementCorpusTest, EveryStatementGivesItsExpectedResult) {
         if (update) {
             lines.remove(entry->ExpectedFrom, entry->ExpectedTo - entry->ExpectedFrom);
             const QStringList actualLines = actual.split(u'\n');
-            for (qsizetype i = 0; i < actualLines.size(); ++i) lines.insert(entry->ExpectedFrom + i, actualLines[i]);
+            for (qsizetype i = 0; i < actualLines.size(); ++i)
+                lines.insert(entry->ExpectedFrom + i, actualLines[i]);
         } else {
             EXPECT_EQ(actual.toStdString(), entry->Expected.toStdString());
         }
