@@ -65,35 +65,25 @@ void RewriteSelectItemAliases(TTsqlStatement& s) {
     for (int select = 0; select < s.Size(); ++select) {
         if (!s.Is(select, u"SELECT"))
             continue;
-        int item = s.Next(select);
-        if (s.Is(item, u"DISTINCT") || s.Is(item, u"ALL"))
-            item = s.Next(item);
-        int end = s.FindAtLevel(
-            item, s.EndOfLevel(select),
+        int first = s.Next(select);
+        if (s.Is(first, u"DISTINCT") || s.Is(first, u"ALL"))
+            first = s.Next(first);
+        const int end = s.FindAtLevel(
+            first, s.EndOfLevel(select),
             {u"FROM", u"INTO", u"WHERE", u"UNION", u"EXCEPT", u"INTERSECT", u"ORDER", u"GROUP", u"LIMIT"});
-        while (item < end) {
-            int itemEnd = item;
-            for (int depth = 0; itemEnd < end; ++itemEnd) {
-                if (s.IsSymbol(itemEnd, u"("))
-                    ++depth;
-                if (s.IsSymbol(itemEnd, u")"))
-                    --depth;
-                if (depth == 0 && s.IsSymbol(itemEnd, u","))
-                    break;
-            }
-            const int equals = s.Next(item);
-            if (s[item].IsName() && s.IsSymbol(equals, u"=") && equals < itemEnd) {
-                // The blanks after the expression stay where they are: the last item is
-                // followed by FROM or ORDER without a comma between.
-                const int expressionEnd = s.Prev(itemEnd) + 1;
-                TSqlTokens moved = s.Slice(s.Next(equals), expressionEnd);
-                moved.insert(moved.end(), {Space(), Word(QStringLiteral("AS")), Space(), s[item]});
-                const int oldSize = s.Size();
-                s.Replace(item, expressionEnd, moved);
-                itemEnd += s.Size() - oldSize;
-                end += s.Size() - oldSize;
-            }
-            item = itemEnd < end ? s.Next(itemEnd) : end;
+        // The last item first, so that the positions of the earlier ones stay valid.
+        const auto items = s.Items(first, end);
+        for (auto item = items.rbegin(); item != items.rend(); ++item) {
+            const auto [from, to] = *item;
+            const int equals = s.Next(from);
+            if (!s[from].IsName() || !s.IsSymbol(equals, u"=") || equals >= to)
+                continue;
+            // The blanks after the expression stay where they are: the last item is
+            // followed by FROM or ORDER without a comma between.
+            const int expressionEnd = s.Prev(to) + 1;
+            TSqlTokens moved = s.Slice(s.Next(equals), expressionEnd);
+            moved.insert(moved.end(), {Space(), Word(QStringLiteral("AS")), Space(), s[from]});
+            s.Replace(from, expressionEnd, moved);
         }
     }
 }

@@ -12,6 +12,19 @@ bool IsMultiplicative(const TSqlToken& token) {
     return token.IsSymbol(u"*") || token.IsSymbol(u"/") || token.IsSymbol(u"%");
 }
 
+bool IsOpening(const TSqlToken& token) {
+    return token.IsSymbol(u"(");
+}
+bool IsClosing(const TSqlToken& token) {
+    return token.IsSymbol(u")");
+}
+bool IsCase(const TSqlToken& token) {
+    return token.Is(u"CASE");
+}
+bool IsEnd(const TSqlToken& token) {
+    return token.Is(u"END");
+}
+
 bool IsSign(const TSqlToken& token) {
     return token.IsSymbol(u"+") || token.IsSymbol(u"-") || token.IsSymbol(u"~");
 }
@@ -45,26 +58,23 @@ bool TTsqlStatement::IsAny(int i, std::initializer_list<QStringView> keywords) c
     return false;
 }
 
-int TTsqlStatement::Closing(int open) const {
+int TTsqlStatement::Balanced(int from, int step, TTokenTest opens, TTokenTest closes) const {
     int depth = 0;
-    for (int i = open; i < Size(); ++i) {
-        if (Tokens[i].IsSymbol(u"("))
+    for (int i = from; i >= 0 && i < Size(); i += step) {
+        if (opens(Tokens[i]))
             ++depth;
-        if (Tokens[i].IsSymbol(u")") && --depth == 0)
+        if (closes(Tokens[i]) && --depth == 0)
             return i;
     }
-    return Size();
+    return step > 0 ? Size() : -1;
+}
+
+int TTsqlStatement::Closing(int open) const {
+    return Balanced(open, 1, IsOpening, IsClosing);
 }
 
 int TTsqlStatement::Opening(int close) const {
-    int depth = 0;
-    for (int i = close; i >= 0; --i) {
-        if (Tokens[i].IsSymbol(u")"))
-            ++depth;
-        if (Tokens[i].IsSymbol(u"(") && --depth == 0)
-            return i;
-    }
-    return -1;
+    return Balanced(close, -1, IsClosing, IsOpening);
 }
 
 int TTsqlStatement::EndOfLevel(int i) const {
@@ -148,25 +158,17 @@ bool TTsqlStatement::EndsOperand(int i) const {
 }
 
 int TTsqlStatement::MatchingEnd(int caseToken) const {
-    int depth = 0;
-    for (int i = caseToken; i < Size(); ++i) {
-        if (Is(i, u"CASE"))
-            ++depth;
-        if (Is(i, u"END") && --depth == 0)
-            return i;
-    }
-    Unsupported(QStringLiteral("CASE without END"));
+    const int end = Balanced(caseToken, 1, IsCase, IsEnd);
+    if (end >= Size())
+        Unsupported(QStringLiteral("CASE without END"));
+    return end;
 }
 
 int TTsqlStatement::MatchingCase(int endToken) const {
-    int depth = 0;
-    for (int i = endToken; i >= 0; --i) {
-        if (Is(i, u"END"))
-            ++depth;
-        if (Is(i, u"CASE") && --depth == 0)
-            return i;
-    }
-    Unsupported(QStringLiteral("END without CASE"));
+    const int start = Balanced(endToken, -1, IsEnd, IsCase);
+    if (start < 0)
+        Unsupported(QStringLiteral("END without CASE"));
+    return start;
 }
 
 int TTsqlStatement::PrimaryEnd(int start) const {

@@ -78,6 +78,10 @@ public:
     void Replace(int from, int to, const TSqlTokens& tokens);
 
 private:
+    using TTokenTest = bool (*)(const TSqlToken&);
+    // The token that balances the one at from, walking by step (1 or -1): ")" for "(", "("
+    // for ")" walking back, END for CASE; Size() or -1 when there is none.
+    int Balanced(int from, int step, TTokenTest opens, TTokenTest closes) const;
     int PrimaryEnd(int start) const;
     int PrimaryStart(int last) const;
     int MatchingEnd(int caseToken) const;

@@ -82,6 +82,11 @@ protected:
             EXPECT_EQ(Eval(c.Expression), c.Expected) << c.Expression;
     }
 
+    void ExpectErrors(const std::vector<TErrorCase>& cases) {
+        for (const TErrorCase& c : cases)
+            EXPECT_EQ(Eval(c.Expression), "error " + std::string(c.Message)) << c.Expression;
+    }
+
 private:
     std::string Error() const { return "error " + std::string(sqlite3_errmsg(FDb.get())); }
 
@@ -181,8 +186,9 @@ TEST_F(TSqlServerFunctionsTest, TheCollationIgnoresCaseAndTrailingBlanksButNotAc
     // A consistent order: DISTINCT and GROUP BY put equal texts together whatever comes between.
     Exec("CREATE TABLE T (Name VARCHAR(20) COLLATE CI_AS); CREATE INDEX T_Name ON T (Name)");
     Exec("INSERT INTO T VALUES ('smith'), ('Smyth'), ('SMITH  '), ('Émile'), ('emile'), ('éMILE'), ('Zoe')");
-    EXPECT_EQ(Query("SELECT group_concat(n, ',') FROM (SELECT COUNT(*) AS n FROM T GROUP BY Name ORDER BY Name)"),
-              Text("1,2,2,1,1"));
+    EXPECT_EQ(
+        Query("SELECT group_concat(n, ',') FROM (SELECT COUNT(*) AS n FROM T GROUP BY Name ORDER BY Name)"),
+        Text("1,2,2,1,1"));
     EXPECT_EQ(Query("SELECT COUNT(*) FROM T WHERE Name = 'SMITH'"), Int(2));
 }
 
@@ -209,7 +215,8 @@ TEST_F(TSqlServerFunctionsTest, LikeMatchesAsSqlServerDoes) {
         {"'abc' NOT LIKE 'A%'", Int(0)},
         {"12345 LIKE '123%'", Int(1)},
     });
-    EXPECT_EQ(Eval("'a' LIKE 'a' ESCAPE 'xy'"), "error The invalid escape character \"xy\" was specified in a LIKE predicate.");
+    EXPECT_EQ(Eval("'a' LIKE 'a' ESCAPE 'xy'"),
+              "error The invalid escape character \"xy\" was specified in a LIKE predicate.");
 }
 
 TEST_F(TSqlServerFunctionsTest, PlusJoinsTextsAndAddsNumbersByTheOperandsTypes) {
@@ -224,33 +231,44 @@ TEST_F(TSqlServerFunctionsTest, PlusJoinsTextsAndAddsNumbersByTheOperandsTypes) 
         {"qv_plus(45000.5, 1)", Real(45001.5)},  // a date and a day
         {"qv_plus(x'01', x'02') = x'0102'", Int(1)},
     });
-    const TErrorCase cases[] = {
+    ExpectErrors({
         {"qv_plus('abc', 1)", "Conversion failed when converting the varchar value 'abc' to data type int."},
         {"qv_plus('1.5', 1)", "Conversion failed when converting the varchar value '1.5' to data type int."},
         {"qv_plus('x', 1.5)", "Error converting data type varchar to float."},
-        {"qv_plus(9223372036854775807, 1)", "Arithmetic overflow error converting expression to data type bigint."},
-    };
-    for (const TErrorCase& c : cases)
-        EXPECT_EQ(Eval(c.Expression), "error " + std::string(c.Message)) << c.Expression;
+        {"qv_plus(9223372036854775807, 1)",
+         "Arithmetic overflow error converting expression to data type bigint."},
+    });
 }
 
 // Texts written by hand from SQL Server's documentation of CAST and CONVERT.
 TEST_F(TSqlServerFunctionsTest, ConversionsToTextFollowTheStylesAndLengths) {
     const std::string when = "'2024-03-05T14:07:09.250'";
     const auto text = [&](const char* type, int style) {
-        return std::string("qv_convert_text(qv_convert_datetime(") + when + ", 'datetime', 0), '" + type + "', " +
-               std::to_string(style) + ", 'DATETIME')";
+        return std::string("qv_convert_text(qv_convert_datetime(") + when + ", 'datetime', 0), '" + type +
+               "', " + std::to_string(style) + ", 'DATETIME')";
     };
     const struct {
         int Style;
         const char* Expected;
     } dates[] = {
-        {0, "Mar  5 2024  2:07PM"},  {100, "Mar  5 2024  2:07PM"},   {1, "03/05/24"},
-        {101, "03/05/2024"},         {103, "05/03/2024"},            {104, "05.03.2024"},
-        {106, "05 Mar 2024"},        {107, "Mar 05, 2024"},          {108, "14:07:09"},
-        {109, "Mar  5 2024  2:07:09:250PM"}, {110, "03-05-2024"},   {111, "2024/03/05"},
-        {112, "20240305"},           {113, "05 Mar 2024 14:07:09:250"}, {114, "14:07:09:250"},
-        {120, "2024-03-05 14:07:09"}, {121, "2024-03-05 14:07:09.250"}, {126, "2024-03-05T14:07:09.250"},
+        {0, "Mar  5 2024  2:07PM"},
+        {100, "Mar  5 2024  2:07PM"},
+        {1, "03/05/24"},
+        {101, "03/05/2024"},
+        {103, "05/03/2024"},
+        {104, "05.03.2024"},
+        {106, "05 Mar 2024"},
+        {107, "Mar 05, 2024"},
+        {108, "14:07:09"},
+        {109, "Mar  5 2024  2:07:09:250PM"},
+        {110, "03-05-2024"},
+        {111, "2024/03/05"},
+        {112, "20240305"},
+        {113, "05 Mar 2024 14:07:09:250"},
+        {114, "14:07:09:250"},
+        {120, "2024-03-05 14:07:09"},
+        {121, "2024-03-05 14:07:09.250"},
+        {126, "2024-03-05T14:07:09.250"},
         {999, "Mar  5 2024  2:07PM"},  // a style it does not know for dates counts as 0
     };
     for (const auto& date : dates)
@@ -258,7 +276,8 @@ TEST_F(TSqlServerFunctionsTest, ConversionsToTextFollowTheStylesAndLengths) {
     ExpectAll({
         {"qv_convert_text(45000, 'varchar(30)', 126, 'DATETIME')", Text("2023-03-17T00:00:00")},  // no .000
         {"qv_convert_text(45000, 'varchar', 0, 'DATE')", Text("2023-03-17")},
-        {"qv_convert_text(45000.5, 'varchar(5)', 101, '')", Text("03/17")},  // a date style makes a REAL a date
+        {"qv_convert_text(45000.5, 'varchar(5)', 101, '')",
+         Text("03/17")},  // a date style makes a REAL a date
         {"qv_convert_text(45000.5, 'varchar(30)', 0, '')", Text("45000.5")},
         {"qv_convert_text(1234567.0, 'varchar(30)', 0, 'FLOAT')", Text("1.23457e+006")},
         {"qv_convert_text(0.1, 'varchar(30)', 0, 'FLOAT')", Text("0.1")},
@@ -276,12 +295,12 @@ TEST_F(TSqlServerFunctionsTest, ConversionsToTextFollowTheStylesAndLengths) {
     // Thirty characters when no length is given.
     EXPECT_EQ(Query("SELECT qv_convert_text('" + std::string(40, 'x') + "', 'varchar', 0, '')"),
               Text(std::string(30, 'x').c_str()));
-    const TErrorCase errors[] = {
-        {"qv_convert_text(123, 'nvarchar(2)', 0, 'INT')", "Arithmetic overflow error converting expression to data type nvarchar."},
-        {"qv_convert_text(123.5, 'varchar(3)', 0, 'MONEY')", "Arithmetic overflow error converting expression to data type varchar."},
-    };
-    for (const TErrorCase& c : errors)
-        EXPECT_EQ(Eval(c.Expression), "error " + std::string(c.Message)) << c.Expression;
+    ExpectErrors({
+        {"qv_convert_text(123, 'nvarchar(2)', 0, 'INT')",
+         "Arithmetic overflow error converting expression to data type nvarchar."},
+        {"qv_convert_text(123.5, 'varchar(3)', 0, 'MONEY')",
+         "Arithmetic overflow error converting expression to data type varchar."},
+    });
 }
 
 TEST_F(TSqlServerFunctionsTest, ConversionsToDatesAndNumbersCheckTheirText) {
@@ -300,22 +319,27 @@ TEST_F(TSqlServerFunctionsTest, ConversionsToDatesAndNumbersCheckTheirText) {
         {"qv_convert_number('123.456', 'decimal(5, 1)')", Real(123.5)},
         {"qv_convert_number('1e3', 'float')", Real(1000)},
     });
-    const TErrorCase errors[] = {
-        {"qv_convert_datetime('yesterday', 'datetime', 0)", "Conversion failed when converting date and/or time from character string."},
-        {"qv_convert_number('123.4', 'int')", "Conversion failed when converting the varchar value '123.4' to data type int."},
-        {"qv_convert_number(300, 'tinyint')", "Arithmetic overflow error converting expression to data type tinyint."},
+    ExpectErrors({
+        {"qv_convert_datetime('yesterday', 'datetime', 0)",
+         "Conversion failed when converting date and/or time from character string."},
+        {"qv_convert_number('123.4', 'int')",
+         "Conversion failed when converting the varchar value '123.4' to data type int."},
+        {"qv_convert_number(300, 'tinyint')",
+         "Arithmetic overflow error converting expression to data type tinyint."},
         {"qv_convert_number('1e3', 'decimal(10, 2)')", "Error converting data type varchar to numeric."},
-        {"qv_convert_number('maybe', 'bit')", "Conversion failed when converting the varchar value 'maybe' to data type bit."},
-    };
-    for (const TErrorCase& c : errors)
-        EXPECT_EQ(Eval(c.Expression), "error " + std::string(c.Message)) << c.Expression;
+        {"qv_convert_number('maybe', 'bit')",
+         "Conversion failed when converting the varchar value 'maybe' to data type bit."},
+    });
 }
 
 TEST_F(TSqlServerFunctionsTest, DeclaredLengthsAllowOnlyTrailingBlanksBeyondThem) {
-    Exec("CREATE TABLE T (Code VARCHAR(3) CHECK (CASE WHEN length(Code) > 3 THEN qv_fits(Code, 3) ELSE 1 END))");
+    Exec(
+        "CREATE TABLE T (Code VARCHAR(3) CHECK (CASE WHEN length(Code) > 3 THEN qv_fits(Code, 3) ELSE 1 "
+        "END))");
     Exec("INSERT INTO T VALUES ('abc'), ('ab   '), (NULL)");
     EXPECT_EQ(Query("INSERT INTO T VALUES ('abcd')"), "error String or binary data would be truncated.");
-    EXPECT_EQ(Query("UPDATE T SET Code = Code || 'x' WHERE Code = 'abc'"), "error String or binary data would be truncated.");
+    EXPECT_EQ(Query("UPDATE T SET Code = Code || 'x' WHERE Code = 'abc'"),
+              "error String or binary data would be truncated.");
     EXPECT_EQ(Query("SELECT COUNT(*) FROM T"), Int(3));
 }
 
@@ -406,7 +430,7 @@ TEST_F(TSqlServerFunctionsTest, SoundexFollowsSqlServerRules) {
 }
 
 TEST_F(TSqlServerFunctionsTest, BadArgumentsAreSqlErrors) {
-    const TErrorCase cases[] = {
+    ExpectErrors({
         {"DATEADD('fortnight', 1, 0)", "'fortnight' is not a recognized datepart option."},
         {"DATEDIFF('dd', 'yesterday', 0)",
          "Conversion failed when converting date and/or time from character string."},
@@ -421,9 +445,7 @@ TEST_F(TSqlServerFunctionsTest, BadArgumentsAreSqlErrors) {
         {"REPLICATE('x', 1e10)", "Arithmetic overflow error converting expression to data type int."},
         {"SUBSTRING('abc', 1, -1)", "Invalid length parameter passed to the substring function."},
         {"\"LEFT\"('abc', -1)", "Invalid length parameter passed to the left function."},
-    };
-    for (const TErrorCase& c : cases)
-        EXPECT_EQ(Eval(c.Expression), "error " + std::string(c.Message)) << c.Expression;
+    });
 }
 
 // The statement that stores today's date and the time of day apart.
