@@ -51,6 +51,9 @@ done
 mkdir -p "$sites"
 work=$(mktemp -d "$sites/run.XXXXXX")
 trap 'rm -rf "$work"' EXIT
+# The sites' ADMIN password, from a file only its owner reads (the script runs under /bin/sh,
+# which has no here-strings).
+(umask 077 && echo BENCH12345 >"$work/password")
 
 # The last record of a trace, without its NUL.
 last_record() { perl -0 -ne '$last = $_; END { $last =~ s/\0$//; print $last }' "$1"; }
@@ -84,7 +87,7 @@ log_count() { shell "$1/db/VAZ.sqlite" "SELECT COUNT(*) FROM ZudAruvuLog WHERE $
 for persons in $sizes; do
     site=$work/site
     echo "== site of $persons persons =="
-    set -- $(timed "$site_tool" init "$site" --persons "$persons" --seed 1 --admin-password BENCH12345)
+    set -- $(timed "$site_tool" init "$site" --persons "$persons" --seed 1 --password-file "$work/password")
     echo "created in $1 s"
     if [ -n "${BENCH_MERGE_SECONDS-}" ]; then bound=$BENCH_MERGE_SECONDS
     elif [ "$persons" -gt 100000 ]; then bound=60
