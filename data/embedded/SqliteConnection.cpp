@@ -70,6 +70,7 @@ int SqlServerErrorNumber(int code, const QString& message) {
     if (message.startsWith(u"no such table")) return 208;
     if (message.startsWith(u"no such column")) return 207;
     if (message.contains(u"syntax error")) return 102;
+    if (message == u"String or binary data would be truncated.") return 8152;  // a declared length (qv_fits)
     return code;
 }
 

@@ -200,6 +200,19 @@ TEST(SiteSchemaTest, TextIgnoresCaseAndDatesMustBeDayNumbers) {
     EXPECT_EQ(stored->Value(0).toDateTime().date(), QDate(2024, 6, 30));
 }
 
+TEST(SiteSchemaTest, TextKeepsToItsDeclaredLength) {
+    const auto site = TTestSite::Shared().Copy();
+    const auto session = site->Open(QStringLiteral("MNI"));
+    try {
+        session->Execute(QStringLiteral("UPDATE MNI SET SSN = '123-45-67890' WHERE ECSOID = (SELECT MIN(ECSOID) FROM MNI)"));
+        ADD_FAILURE() << "twelve characters went into VARCHAR(11)";
+    } catch (const EDatabaseError& error) {
+        EXPECT_EQ(error.Message(), QStringLiteral("String or binary data would be truncated."));
+        EXPECT_EQ(error.NativeError(), 8152);
+    }
+    EXPECT_TRUE(site->Rows(QStringLiteral("MNI"), QStringLiteral("SELECT ECSOID FROM MNI WHERE LEN(SSN) > 11")).empty());
+}
+
 TEST(SiteSchemaTest, EveryDatabaseFileUsesWriteAheadLogging) {
     const QDir folder(QDir(TTestSite::Shared().Folder()).filePath(QStringLiteral("db")));
     const QStringList files = folder.entryList({QStringLiteral("*.sqlite")});
