@@ -8,8 +8,6 @@ namespace {
 
 using TKind = TSqlTokenKind;
 
-const QSet<QString> TextTypes = {"CHAR", "VARCHAR", "NCHAR", "NVARCHAR", "TEXT", "NTEXT", "SYSNAME"};
-const QSet<QString> DateTypes = {"DATETIME", "SMALLDATETIME", "DATE"};
 const QSet<QString> NumberTypes = {"INT",     "INTEGER", "BIGINT", "SMALLINT",   "TINYINT", "BIT",
                                    "DECIMAL", "NUMERIC", "MONEY",  "SMALLMONEY", "FLOAT",   "REAL"};
 // Functions whose result is text, which SQLite would compare byte by byte.
@@ -17,10 +15,6 @@ const QSet<QString> TextFunctions = {"IFNULL", "COALESCE", "LTRIM",          "RT
                                      "UPPER",  "LOWER",    "SUBSTRING",      "SUBSTR", "LEFT",
                                      "RIGHT",  "REPLACE",  "REPLICATE",      "SPACE",  "DATENAME",
                                      "STUFF",  "QV_PLUS",  "QV_CONVERT_TEXT"};
-
-QString TypeName(const QString& declared) {
-    return declared.section(u'(', 0, 0).trimmed().toUpper();
-}
 
 bool IsComparison(const TTsqlStatement& s, int i) {
     if (!s.IsKind(i, TKind::Symbol))
@@ -110,16 +104,15 @@ TSqlTokens Conversion(const TTsqlStatement& s, int call) {
         }
     }
     const QString typeText = s.Text(type.first, type.second).simplified();
-    const QString typeName = TypeName(typeText);
     const QString value = s.Text(expression.first, expression.second).trimmed();
     QString conversion;
-    if (TextTypes.contains(typeName)) {
+    if (IsTextType(typeText)) {
         conversion = QStringLiteral("qv_convert_text(%1, %2, %3, %4)")
                          .arg(value, QuotedStr(typeText), style,
                               QuotedStr(InferredType(s, expression.first, expression.second)));
-    } else if (DateTypes.contains(typeName)) {
+    } else if (IsDateType(typeText)) {
         conversion = QStringLiteral("qv_convert_datetime(%1, %2, %3)").arg(value, QuotedStr(typeText), style);
-    } else if (NumberTypes.contains(typeName)) {
+    } else if (NumberTypes.contains(typeText.section(u'(', 0, 0).trimmed().toUpper())) {
         conversion = QStringLiteral("qv_convert_number(%1, %2)").arg(value, QuotedStr(typeText));
     } else {
         Unsupported(construct + QStringLiteral(" to ") + typeText);
@@ -288,7 +281,7 @@ void AddLikeRanges(TTsqlStatement& s) {
         const int column = ColumnBefore(s, s.Prev(like));
         if (column < 0)
             continue;
-        if (!TextTypes.contains(TypeName(s.DeclaredTypeOf(column, s.Prev(like) + 1))))
+        if (!IsTextType(s.DeclaredTypeOf(column, s.Prev(like) + 1)))
             continue;
         const QString prefix = LikePatternPrefix(s[pattern].StringValue(), escape);
         if (prefix.isEmpty())

@@ -7,9 +7,7 @@ namespace {
 
 using TKind = TSqlTokenKind;
 
-const QSet<QString> TextTypes = {"CHAR", "VARCHAR", "NCHAR", "NVARCHAR", "TEXT", "NTEXT"};
 const QSet<QString> SizedTypes = {"CHAR", "VARCHAR", "NCHAR", "NVARCHAR", "BINARY", "VARBINARY"};
-const QSet<QString> DateTypes = {"DATETIME", "DATE", "SMALLDATETIME"};
 const QSet<QString> TableConstraints = {"PRIMARY", "UNIQUE", "CHECK", "CONSTRAINT", "FOREIGN"};
 
 // What one column definition (from..to, without the separating comma) needs: the site's
@@ -39,13 +37,13 @@ std::vector<std::pair<int, QString>> ColumnDecorations(const TTsqlStatement& s, 
             to, QStringLiteral(" CHECK (CASE WHEN length(%1) > %2 THEN qv_fits(%1, %2) ELSE 1 END)")
                     .arg(column, length));
     }
-    if (DateTypes.contains(typeName)) {
+    if (IsDateType(typeName)) {
         decorations.emplace_back(
             to, QStringLiteral(" CHECK (typeof(%1) = 'real' OR typeof(%1) = 'integer' OR %1 IS NULL)")
                     .arg(column));
     }
     const bool hasCollation = s.FindAtLevel(from, to, {u"COLLATE"}) < to;
-    if (TextTypes.contains(typeName) && !hasCollation)
+    if (IsTextType(typeName) && !hasCollation)
         decorations.emplace_back(afterType,
                                  QStringLiteral(" COLLATE ") + QLatin1String(SqlServerCollationName));
     return decorations;

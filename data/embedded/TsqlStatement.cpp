@@ -313,6 +313,24 @@ bool IsReservedWord(const TSqlToken& token) {
     return token.Kind == TKind::Identifier && words.contains(token.Text.toUpper());
 }
 
+namespace {
+
+QString TypeName(const QString& type) {
+    return type.section(u'(', 0, 0).trimmed().toUpper();
+}
+
+}  // namespace
+
+bool IsTextType(const QString& type) {
+    static const QSet<QString> names = {"CHAR", "VARCHAR", "NCHAR", "NVARCHAR", "TEXT", "NTEXT", "SYSNAME"};
+    return names.contains(TypeName(type));
+}
+
+bool IsDateType(const QString& type) {
+    static const QSet<QString> names = {"DATETIME", "SMALLDATETIME", "DATE"};
+    return names.contains(TypeName(type));
+}
+
 void Unsupported(const QString& construct) {
     throw EDatabaseError(
         QStringLiteral("The embedded database cannot run the T-SQL construct '%1'.").arg(construct));

@@ -99,5 +99,9 @@ TSqlToken SqliteName(const QString& name);
 // T-SQL's reserved words that the rewrites meet, which are never names of columns or functions.
 bool IsReservedWord(const TSqlToken& token);
 
+// The kind of a type as SQL Server names it ("VARCHAR(20)", "datetime"), by its name.
+bool IsTextType(const QString& type);
+bool IsDateType(const QString& type);
+
 // Fails with EDatabaseError naming a construct that the embedded database cannot run.
 [[noreturn]] void Unsupported(const QString& construct);
