@@ -6,7 +6,8 @@
 # peak memory) against the same duplicates query run alone in the sqlite3 shell (best of
 # three), as SQLite runs it for the program: the query is taken from a run of the tool under
 # ZUDARUVU_SQLITE_TRACE, and the shell opens the same database with the site's other
-# databases attached under their names.
+# databases attached under their names and the backend's functions and collation loaded
+# (bench/SqliteExtension.cpp).
 #
 # The automatic merge: "zudaruvu-merge auto" on a copy of the site, with the site's merge
 # configuration; the duplicates merged are the merge log's success rows. The time of the
@@ -40,8 +41,9 @@ sites=${BENCH_SITES:-$build/bench-sites}
 site_tool=$build/site/zudaruvu-site
 merge_tool=$build/cli/zudaruvu-merge
 replay_tool=$build/bench/bench_sqlite_replay
-for tool in "$site_tool" "$merge_tool" "$replay_tool"; do
-    [ -x "$tool" ] || { echo "bench/merge-sites.sh: $tool is not built" >&2; exit 2; }
+extension=$build/bench/libzud_sqlite_extension.so
+for tool in "$site_tool" "$merge_tool" "$replay_tool" "$extension"; do
+    [ -f "$tool" ] || { echo "bench/merge-sites.sh: $tool is not built" >&2; exit 2; }
 done
 for program in /usr/bin/time sqlite3 perl; do
     command -v "$program" >/dev/null || { echo "bench/merge-sites.sh needs $program (scripts/setup.sh)" >&2; exit 2; }
@@ -49,6 +51,9 @@ done
 mkdir -p "$sites"
 work=$(mktemp -d "$sites/run.XXXXXX")
 trap 'rm -rf "$work"' EXIT
+# The sites' ADMIN password, from a file only its owner reads (the script runs under /bin/sh,
+# which has no here-strings).
+(umask 077 && echo BENCH12345 >"$work/password")
 
 # The last record of a trace, without its NUL.
 last_record() { perl -0 -ne '$last = $_; END { $last =~ s/\0$//; print $last }' "$1"; }
@@ -74,12 +79,15 @@ attach_site() {
     cat "$4" >>"$3"
 }
 
-log_count() { sqlite3 "$1/db/VAZ.sqlite" "SELECT COUNT(*) FROM ZudAruvuLog WHERE $2"; }
+# The sqlite3 shell with the backend's functions and collation.
+shell() { sqlite3 -bail -cmd ".load '$extension'" "$@"; }
+
+log_count() { shell "$1/db/VAZ.sqlite" "SELECT COUNT(*) FROM ZudAruvuLog WHERE $2"; }
 
 for persons in $sizes; do
     site=$work/site
     echo "== site of $persons persons =="
-    set -- $(timed "$site_tool" init "$site" --persons "$persons" --seed 1 --password-fd 3 3<<<BENCH12345)
+    set -- $(timed "$site_tool" init "$site" --persons "$persons" --seed 1 --password-file "$work/password")
     echo "created in $1 s"
     if [ -n "${BENCH_MERGE_SECONDS-}" ]; then bound=$BENCH_MERGE_SECONDS
     elif [ "$persons" -gt 100000 ]; then bound=60
@@ -99,7 +107,7 @@ for persons in $sizes; do
         tool_seconds=$1 tool_kb=$2
         groups=$(wc -l <"$work/out")
         echo "$tool_seconds" >"$work/groups-seconds.$type"
-        set -- $(best_of_three sqlite3 -bail "$site/db/$database.sqlite" ".read '$work/shell.sql'")
+        set -- $(best_of_three sqlite3 -bail -cmd ".load '$extension'" "$site/db/$database.sqlite" ".read '$work/shell.sql'")
         rows=$(wc -l <"$work/out")
         awk -v t="$type" -v g="$groups" -v s="$tool_seconds" -v kb="$tool_kb" -v r="$rows" -v q="$1" 'BEGIN {
             printf "%-11s %8d %9.2f %10.1f %9d %8.2f %10.2f\n", t, g, s, kb / 1024, r, q, s / (q > 0 ? q : 0.01) }'

@@ -2,137 +2,150 @@
 
 #include <QStringList>
 
+#include <array>
+
 namespace {
 
-bool IsNameStart(QChar c) { return c.isLetter() || c == u'_' || c == u'#'; }
-bool IsNamePart(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'#' || c == u'$'; }
+// ASCII first, from a table: statements are almost all of it, and every pass of a
+// translation reads them.
+enum : unsigned char { Blank = 1, NameStart = 2, NamePart = 4 };
 
-class TTokenizer {
-public:
-    explicit TTokenizer(const QString& sql) : FSql(sql) {}
+constexpr std::array<unsigned char, 0x80> AsciiClasses = [] {
+    std::array<unsigned char, 0x80> classes{};
+    for (char16_t c = u'\t'; c <= u'\r'; ++c) classes[c] = Blank;
+    classes[u' '] = Blank;
+    for (char16_t c = u'a'; c <= u'z'; ++c) classes[c] = classes[c - u'a' + u'A'] = NameStart | NamePart;
+    for (char16_t c = u'0'; c <= u'9'; ++c) classes[c] = NamePart;
+    classes[u'_'] = classes[u'#'] = NameStart | NamePart;
+    classes[u'$'] = NamePart;
+    return classes;
+}();
 
-    TSqlTokens Run() {
-        while (FPos < FSql.size()) {
-            const qsizetype start = FPos;
-            const TSqlTokenKind kind = Scan();
-            FTokens.push_back({kind, FSql.mid(start, FPos - start)});
-        }
-        return std::move(FTokens);
-    }
+inline bool IsNameStart(QChar c) {
+    return c.unicode() < 0x80 ? (AsciiClasses[c.unicode()] & NameStart) != 0 : c.isLetter();
+}
 
-private:
-    QChar At(qsizetype i) const { return i < FSql.size() ? FSql[i] : QChar(); }
+inline bool IsNamePart(QChar c) {
+    return c.unicode() < 0x80 ? (AsciiClasses[c.unicode()] & NamePart) != 0 : c.isLetterOrNumber();
+}
 
-    TSqlTokenKind Scan() {
-        const QChar c = FSql[FPos];
-        const QChar next = At(FPos + 1);
-        if (c.isSpace()) {
-            while (FPos < FSql.size() && FSql[FPos].isSpace()) ++FPos;
-            return TSqlTokenKind::Whitespace;
-        }
-        if (c == u'-' && next == u'-') {
-            while (FPos < FSql.size() && FSql[FPos] != u'\n') ++FPos;
-            return TSqlTokenKind::Comment;
-        }
-        if (c == u'/' && next == u'*') {
-            SkipBlockComment();
-            return TSqlTokenKind::Comment;
-        }
-        if (c == u'\'' || ((c == u'N' || c == u'n') && next == u'\'')) {
-            FPos += c == u'\'' ? 1 : 2;
-            SkipQuoted(u'\'');
-            return TSqlTokenKind::String;
-        }
-        if (c == u'[') {
-            ++FPos;
-            SkipQuoted(u']');
-            return TSqlTokenKind::QuotedIdentifier;
-        }
-        if (c == u'"') {
-            ++FPos;
-            SkipQuoted(u'"');
-            return TSqlTokenKind::QuotedIdentifier;
-        }
-        if (c.isDigit() || (c == u'.' && next.isDigit())) {
-            ScanNumber();
-            return TSqlTokenKind::Number;
-        }
-        if (IsNameStart(c)) {
-            SkipName();
-            return TSqlTokenKind::Identifier;
-        }
-        if ((c == u':' || c == u'&') && IsNameStart(next)) {
-            ++FPos;
-            SkipName();
-            return c == u':' ? TSqlTokenKind::Parameter : TSqlTokenKind::Macro;
-        }
-        if (c == u'@') {
-            ++FPos;
-            if (At(FPos) == u'@') ++FPos;
-            SkipName();
-            return TSqlTokenKind::Variable;
-        }
-        ScanSymbol();
-        return TSqlTokenKind::Symbol;
-    }
-
-    void SkipName() {
-        while (FPos < FSql.size() && IsNamePart(FSql[FPos])) ++FPos;
-    }
-
-    // Past the closing quote; a doubled quote stands for one. Unterminated text runs to the end.
-    void SkipQuoted(QChar quote) {
-        while (FPos < FSql.size()) {
-            if (FSql[FPos++] == quote) {
-                if (At(FPos) != quote) return;
-                ++FPos;
-            }
-        }
-    }
-
-    // T-SQL block comments nest.
-    void SkipBlockComment() {
-        int depth = 0;
-        while (FPos < FSql.size()) {
-            if (FSql[FPos] == u'/' && At(FPos + 1) == u'*') {
-                ++depth;
-                FPos += 2;
-            } else if (FSql[FPos] == u'*' && At(FPos + 1) == u'/') {
-                FPos += 2;
-                if (--depth == 0) return;
-            } else {
-                ++FPos;
-            }
-        }
-    }
-
-    void ScanNumber() {
-        if (FSql[FPos] == u'0' && (At(FPos + 1) == u'x' || At(FPos + 1) == u'X')) {
-            FPos += 2;
-            while (FPos < FSql.size() && (FSql[FPos].isDigit() || QString("abcdefABCDEF").contains(FSql[FPos])))
-                ++FPos;
-            return;
-        }
-        while (FPos < FSql.size() && (FSql[FPos].isDigit() || FSql[FPos] == u'.')) ++FPos;
-        if ((At(FPos) == u'e' || At(FPos) == u'E') &&
-            (At(FPos + 1).isDigit() || ((At(FPos + 1) == u'+' || At(FPos + 1) == u'-') && At(FPos + 2).isDigit()))) {
-            FPos += 2;
-            while (FPos < FSql.size() && FSql[FPos].isDigit()) ++FPos;
-        }
-    }
-
-    void ScanSymbol() {
-        static const QStringList twoCharSymbols = {"<>", "<=", ">=", "!=", "!<", "!>"};
-        const QString two = FSql.mid(FPos, 2);
-        FPos += twoCharSymbols.contains(two) ? 2 : 1;
-    }
-
-    const QString& FSql;
-    qsizetype FPos = 0;
-    TSqlTokens FTokens;
-};
+inline bool IsBlank(QChar c) { return c.unicode() < 0x80 ? (AsciiClasses[c.unicode()] & Blank) != 0 : c.isSpace(); }
 
 }  // namespace
+
+std::optional<TSqlTokenView> TSqlScanner::Next() {
+    if (FPos >= FSql.size()) return std::nullopt;
+    const qsizetype start = FPos;
+    const TSqlTokenKind kind = Scan();
+    return TSqlTokenView{kind, FSql.mid(start, FPos - start)};
+}
+
+TSqlTokenKind TSqlScanner::Scan() {
+    const QChar c = FSql[FPos];
+    const QChar next = At(FPos + 1);
+    if (IsBlank(c)) {
+        while (FPos < FSql.size() && IsBlank(FSql[FPos])) ++FPos;
+        return TSqlTokenKind::Whitespace;
+    }
+    if (c == u'-' && next == u'-') {
+        while (FPos < FSql.size() && FSql[FPos] != u'\n') ++FPos;
+        return TSqlTokenKind::Comment;
+    }
+    if (c == u'/' && next == u'*') {
+        SkipBlockComment();
+        return TSqlTokenKind::Comment;
+    }
+    if (c == u'\'' || ((c == u'N' || c == u'n') && next == u'\'')) {
+        FPos += c == u'\'' ? 1 : 2;
+        SkipQuoted(u'\'');
+        return TSqlTokenKind::String;
+    }
+    if (c == u'[') {
+        ++FPos;
+        SkipQuoted(u']');
+        return TSqlTokenKind::QuotedIdentifier;
+    }
+    if (c == u'"') {
+        ++FPos;
+        SkipQuoted(u'"');
+        return TSqlTokenKind::QuotedIdentifier;
+    }
+    if (c.isDigit() || (c == u'.' && next.isDigit())) {
+        ScanNumber();
+        return TSqlTokenKind::Number;
+    }
+    if (IsNameStart(c)) {
+        SkipName();
+        return TSqlTokenKind::Identifier;
+    }
+    if ((c == u':' || c == u'&') && IsNameStart(next)) {
+        ++FPos;
+        SkipName();
+        return c == u':' ? TSqlTokenKind::Parameter : TSqlTokenKind::Macro;
+    }
+    if (c == u'@') {
+        ++FPos;
+        if (At(FPos) == u'@') ++FPos;
+        SkipName();
+        return TSqlTokenKind::Variable;
+    }
+    ScanSymbol();
+    return TSqlTokenKind::Symbol;
+}
+
+void TSqlScanner::SkipName() {
+    while (FPos < FSql.size() && IsNamePart(FSql[FPos])) ++FPos;
+}
+
+// Past the closing quote; a doubled quote stands for one. Unterminated text runs to the end.
+void TSqlScanner::SkipQuoted(QChar quote) {
+    while (FPos < FSql.size()) {
+        if (FSql[FPos++] == quote) {
+            if (At(FPos) != quote) return;
+            ++FPos;
+        }
+    }
+}
+
+// T-SQL block comments nest.
+void TSqlScanner::SkipBlockComment() {
+    int depth = 0;
+    while (FPos < FSql.size()) {
+        if (FSql[FPos] == u'/' && At(FPos + 1) == u'*') {
+            ++depth;
+            FPos += 2;
+        } else if (FSql[FPos] == u'*' && At(FPos + 1) == u'/') {
+            FPos += 2;
+            if (--depth == 0) return;
+        } else {
+            ++FPos;
+        }
+    }
+}
+
+void TSqlScanner::ScanNumber() {
+    if (FSql[FPos] == u'0' && (At(FPos + 1) == u'x' || At(FPos + 1) == u'X')) {
+        FPos += 2;
+        while (FPos < FSql.size() && (FSql[FPos].isDigit() || QStringView(u"abcdefABCDEF").contains(FSql[FPos])))
+            ++FPos;
+        return;
+    }
+    while (FPos < FSql.size() && (FSql[FPos].isDigit() || FSql[FPos] == u'.')) ++FPos;
+    if ((At(FPos) == u'e' || At(FPos) == u'E') &&
+        (At(FPos + 1).isDigit() || ((At(FPos + 1) == u'+' || At(FPos + 1) == u'-') && At(FPos + 2).isDigit()))) {
+        FPos += 2;
+        while (FPos < FSql.size() && FSql[FPos].isDigit()) ++FPos;
+    }
+}
+
+// <> <= >= != !< !> are one symbol each; every other symbol is one character.
+void TSqlScanner::ScanSymbol() {
+    const char16_t c = FSql[FPos].unicode();
+    const char16_t next = At(FPos + 1).unicode();
+    const bool pair = (c == u'<' && (next == u'>' || next == u'=')) || (c == u'>' && next == u'=') ||
+                      (c == u'!' && (next == u'=' || next == u'<' || next == u'>'));
+    FPos += pair ? 2 : 1;
+}
 
 bool TSqlToken::Is(QStringView keyword) const {
     return Kind == TSqlTokenKind::Identifier && Text.compare(keyword, Qt::CaseInsensitive) == 0;
@@ -161,7 +174,12 @@ QString TSqlToken::StringValue() const {
     return Text.mid(start, end - start).replace(QStringLiteral("''"), QStringLiteral("'"));
 }
 
-TSqlTokens TokenizeSql(const QString& sql) { return TTokenizer(sql).Run(); }
+TSqlTokens TokenizeSql(const QString& sql) {
+    TSqlTokens tokens;
+    TSqlScanner scanner(sql);
+    while (const auto token = scanner.Next()) tokens.push_back({token->Kind, token->Text.toString()});
+    return tokens;
+}
 
 QString JoinTokens(const TSqlTokens& tokens) {
     QString result;

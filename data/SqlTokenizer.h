@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 enum class TSqlTokenKind {
@@ -37,6 +38,33 @@ struct TSqlToken {
 };
 
 using TSqlTokens = std::vector<TSqlToken>;
+
+// A token as a view into the text it was read from.
+struct TSqlTokenView {
+    TSqlTokenKind Kind;
+    QStringView Text;
+};
+
+// Reads the tokens of a text one after another without copying them, for passes over
+// statements that run often.
+class TSqlScanner {
+public:
+    explicit TSqlScanner(QStringView sql) : FSql(sql) {}
+    // The next token, or nothing at the end of the text.
+    std::optional<TSqlTokenView> Next();
+
+private:
+    QChar At(qsizetype i) const { return i < FSql.size() ? FSql[i] : QChar(); }
+    TSqlTokenKind Scan();
+    void SkipName();
+    void SkipQuoted(QChar quote);
+    void SkipBlockComment();
+    void ScanNumber();
+    void ScanSymbol();
+
+    QStringView FSql;
+    qsizetype FPos = 0;
+};
 
 TSqlTokens TokenizeSql(const QString& sql);
 QString JoinTokens(const TSqlTokens& tokens);

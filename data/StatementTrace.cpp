@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <mutex>
+#include <vector>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -11,6 +13,19 @@
 namespace {
 
 std::atomic<quint64> StatementCount{0};
+
+// The recorders alive; statements may be sent on several threads (the site's endpoint).
+std::mutex RecordersMutex;
+std::vector<QStringList*> Recorders;
+std::atomic<bool> Recording{false};
+
+void Record(const QString& sql) {
+    if (!Recording.load(std::memory_order_relaxed))
+        return;
+    const std::lock_guard lock(RecordersMutex);
+    for (QStringList* statements : Recorders)
+        statements->append(sql);
+}
 
 // Opened once per process; -1 when tracing is off or the file cannot be opened.
 int TraceFile() {
@@ -43,10 +58,28 @@ void AppendTraceRecord(int fd, QByteArray record) {
 
 void TraceStatement(const QString& sql) {
     StatementCount.fetch_add(1, std::memory_order_relaxed);
+    Record(sql);
     const int fd = TraceFile();
     if (fd >= 0) AppendTraceRecord(fd, sql.toUtf8());
 }
 
 quint64 StatementsSent() {
     return StatementCount.load(std::memory_order_relaxed);
+}
+
+TStatementRecorder::TStatementRecorder() {
+    const std::lock_guard lock(RecordersMutex);
+    Recorders.push_back(&FStatements);
+    Recording = true;
+}
+
+TStatementRecorder::~TStatementRecorder() {
+    const std::lock_guard lock(RecordersMutex);
+    std::erase(Recorders, &FStatements);
+    Recording = !Recorders.empty();
+}
+
+QStringList TStatementRecorder::Statements() const {
+    const std::lock_guard lock(RecordersMutex);
+    return FStatements;
 }

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 void TraceStatement(const QString& sql);
@@ -19,3 +20,18 @@ quint64 StatementsSent();
 int OpenTraceFile(const char* variable);
 // Appends the record and a NUL byte in one locked write, so that several processes can share the file.
 void AppendTraceRecord(int fd, QByteArray record);
+
+// Keeps every statement that this process sends while the recorder lives, as the trace
+// writes it: tests see with it which statements one step sent, whether the trace is on or not.
+class TStatementRecorder {
+public:
+    TStatementRecorder();
+    ~TStatementRecorder();
+    TStatementRecorder(const TStatementRecorder&) = delete;
+    TStatementRecorder& operator=(const TStatementRecorder&) = delete;
+
+    QStringList Statements() const;
+
+private:
+    QStringList FStatements;
+};

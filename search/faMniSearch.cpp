@@ -1,8 +1,11 @@
 #include "search/faMniSearch.h"
 
+#include "data/LoginUI.h"
+#include "data/QvDBCommonUI.h"
 #include "data/WaitCursor.h"
 #include "data/dmAccess.h"
 #include "data/dmMastCfg.h"
+#include "licence/DriverLicenseScanSettings.h"
 #include "search/AddressPhonePage.h"
 #include "search/FilterWidgets.h"
 #include "search/LookupChoicesDataModule.h"
@@ -11,6 +14,7 @@
 #include "search/SearchControls.h"
 #include "search/faRelativeDateRangeFilterControl.h"
 #include "search/fmMniSearchIntelFlags.h"
+#include "search/fmSearchEmpMast.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -21,6 +25,7 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QTabWidget>
 
@@ -44,6 +49,9 @@ const QString SpecialTrackingAlertSQL = QStringLiteral(
     "ON st.UniqueKey = FK_SpecialTracking WHERE &Where");
 
 const QString IntelFlagTitle = QStringLiteral("(Intel Flag) ");
+const QString AgencyCaseOfficer = QStringLiteral("Agency Case Officer");
+const QString NothingToSearchByText =
+    QStringLiteral("The scanned license holds neither a license number nor a name to search by.");
 // Nine digits typed into the number's places; a blank stands for a place not yet typed.
 const QString SsnInputMask = QStringLiteral("000-00-0000; ");
 constexpr int NameWidth = 20;
@@ -59,6 +67,16 @@ QPushButton* NewEllipsisButton(const QString& name, QWidget* parent) {
     button->setObjectName(name);
     button->setFixedWidth(button->sizeHint().height() + 4);
     return button;
+}
+
+// A key that would type into an edit: a character, Backspace or Delete. Tab, Enter, Escape and
+// the arrows keep their meaning.
+bool WouldType(const QKeyEvent& event) {
+    if (event.key() == Qt::Key_Backspace || event.key() == Qt::Key_Delete)
+        return true;
+    const QString text = event.text();
+    return !text.isEmpty() && text.front().isPrint() &&
+           !(event.modifiers() & (Qt::ControlModifier | Qt::AltModifier));
 }
 
 // The text up to and including its last digit.
@@ -97,6 +115,8 @@ TfraMniSearch::TfraMniSearch(TSearchContext context, TLookupChoicesData& lookupC
     LoadLookups();
     CreateFilters(FilterList());
     ApplySpecialTrackingAccess();
+    SetScanDriverLicenseHandler([this] { actScanDriverLicenseExecute(); });
+    SetAgencyCaseOfficerLookup([this] { LookUpAgencyCaseOfficer(); });
 }
 
 // ---- pages ----
@@ -305,7 +325,7 @@ QWidget* TfraMniSearch::CreateSpecialTrackingPage() {
     AddSearchField(*grid, 0, 1, QStringLiteral("Alert Due Date"), fraAlertDueDate);
     AddSearchField(*grid, 1, 1, QStringLiteral("Registration Date"), fraRegistrationDate);
     AddSearchField(*grid, 2, 1, QStringLiteral("Occupancy Date"), fraOccupancyDate);
-    grid->addWidget(new QLabel(QStringLiteral("Agency Case Officer"), page), 3, 2);
+    grid->addWidget(new QLabel(AgencyCaseOfficer, page), 3, 2);
     grid->addLayout(officer, 3, 3);
     grid->addWidget(ckFeesPaid, 0, 4);
     grid->addWidget(ckFeesNotPaid, 1, 4);
@@ -318,7 +338,7 @@ QWidget* TfraMniSearch::CreateSpecialTrackingPage() {
         connect(box, &QCheckBox::toggled, this, [this] { CheckBoxClick(); });
     connect(btnAgencyCaseOfficer, &QPushButton::clicked, this, [this] {
         if (FAgencyCaseOfficerLookup)
-            FAgencyCaseOfficerLookup();
+            ::RunGuarded(Context().Ui, FAgencyCaseOfficerLookup);
     });
     return page;
 }
@@ -510,7 +530,7 @@ void TfraMniSearch::CreateFilters(TFilterList& filterList) {
 
     // Special tracking; the officer has no control of its own but the frame's property.
     auto officer = std::make_unique<TStringFilter>(QStringLiteral("AgencyCaseOfficerPerNo"), QString());
-    officer->SetFieldTitle(QStringLiteral("Agency Case Officer"));
+    officer->SetFieldTitle(AgencyCaseOfficer);
     officer->GroupIndex = SpecialTrackingPage;
     officer->OnUpdateFromControls = [this](TFilter& filter) {
         auto& officerFilter = static_cast<TStringFilter&>(filter);
@@ -562,6 +582,10 @@ bool TfraMniSearch::UnionSearchApplies() const {
 }
 
 void TfraMniSearch::ExecuteSearch() {
+    if (!FSearchDL) {
+        FLastSearchDLScanned = false;
+        FDriverLicenseInfo.Clear();
+    }
     if (!FSavedSQL)
         FSavedSQL = DataSet()->SQL();
     if (UnionSearchApplies()) {
@@ -686,14 +710,45 @@ void TfraMniSearch::SetAgencyCaseOfficerPerNo(const QString& perNo) {
 
 void TfraMniSearch::SetScanDriverLicenseHandler(std::function<void()> handler) {
     disconnect(btnScanDriverLicense, &QPushButton::clicked, this, nullptr);
-    if (handler)
-        connect(btnScanDriverLicense, &QPushButton::clicked, this, std::move(handler));
     btnScanDriverLicense->setVisible(static_cast<bool>(handler));
+    if (handler)
+        connect(btnScanDriverLicense, &QPushButton::clicked, this,
+                [this, handler = std::move(handler)] { ::RunGuarded(Context().Ui, handler); });
 }
 
 void TfraMniSearch::SetAgencyCaseOfficerLookup(std::function<void()> lookup) {
     FAgencyCaseOfficerLookup = std::move(lookup);
     btnAgencyCaseOfficer->setVisible(static_cast<bool>(FAgencyCaseOfficerLookup));
+}
+
+void TfraMniSearch::actScanDriverLicenseExecute() {
+    if (!ScanDriverLicense(Context().Ui, Context().MastCfg, FDriverLicenseInfo, this))
+        return;
+    FLastSearchDLScanned = true;
+    const QScopedValueRollback searchingByLicence(FSearchDL, true);
+    SearchForLicenceHolder();
+}
+
+void TfraMniSearch::SearchForLicenceHolder() {
+    const TQvDriverLicenseInfo& licence = FDriverLicenseInfo;
+    const bool hasNumber = !licence.DLNo.isEmpty();
+    const bool hasName = !licence.LastName.isEmpty() || !licence.FirstName.isEmpty();
+    // A search without a value would list everybody.
+    if (!hasNumber && !hasName) {
+        Context().Ui.ShowMessage(TMessageKind::Information, NothingToSearchByText);
+        return;
+    }
+    if (hasNumber && Search({.IdNo = licence.DLNo, .IdState = licence.State}))
+        return;
+    if (hasName)
+        Search({.LastName = licence.LastName, .FirstName = licence.FirstName, .UseSoundex = true});
+}
+
+void TfraMniSearch::LookUpAgencyCaseOfficer() {
+    QString perNo = FAgencyCaseOfficerPerNo;
+    if (TfrmSearchEmpMast::LookUpEmployee(Context(), AgencyCaseOfficer, Context().MastCfg.dbEmpMast(),
+                                          QChar(), TqvSearchField::sfName, {}, perNo))
+        SetAgencyCaseOfficerPerNo(perNo);
 }
 
 // ---- special tracking ----
@@ -752,8 +807,9 @@ bool TfraMniSearch::eventFilter(QObject* watched, QEvent* event) {
             ShowIntelFlags();
             return true;
         }
-    } else if (watched == edtAgencyCaseOfficer && type == QEvent::KeyPress && FAgencyCaseOfficerLookup) {
-        FAgencyCaseOfficerLookup();
+    } else if (watched == edtAgencyCaseOfficer && type == QEvent::KeyPress && FAgencyCaseOfficerLookup &&
+               WouldType(*static_cast<QKeyEvent*>(event))) {
+        ::RunGuarded(Context().Ui, FAgencyCaseOfficerLookup);
         return true;
     }
     return TfraVAZSearch::eventFilter(watched, event);

@@ -6,7 +6,10 @@
 // outside advanced mode, a search is the fast UNION over names, aliases and nicknames instead.
 //
 // The special-tracking page shows only for a user with full access to it, and follows every login.
+// A scanned driver licence searches for its holder, and the agency case officer of the
+// special-tracking page is chosen with the employee lookup.
 
+#include "licence/utDriverLicenseInfo.h"
 #include "search/MniSearchData.h"
 #include "search/faVAZSearch.h"
 
@@ -54,9 +57,15 @@ public:
     void SetAgencyCaseOfficerPerNo(const QString& perNo);
     const QString& AgencyCaseOfficerName() const { return FAgencyCaseOfficerName; }
 
-    // Where the licence scan and the officer lookup plug in: the "&Scan Driver License" button
-    // and the officer's "..." button show once their handler is set. The officer lookup also
-    // runs on any key pressed in the officer's edit.
+    // The licence of the last scan, and whether the last search came from it; any search that
+    // does not come from a scan forgets both.
+    const TQvDriverLicenseInfo& DriverLicenseInfo() const { return FDriverLicenseInfo; }
+    bool LastSearchDLScanned() const { return FLastSearchDLScanned; }
+
+    // What the "&Scan Driver License" button and the officer's "..." button run: from the start
+    // the frame's own licence scan and employee lookup. A host may put others in their place;
+    // none hides the button. The officer lookup also runs on a key that would type into the
+    // officer's edit. A failure of either is shown, not passed on.
     void SetScanDriverLicenseHandler(std::function<void()> handler);
     void SetAgencyCaseOfficerLookup(std::function<void()> lookup);
 
@@ -88,12 +97,22 @@ private:
     void RefreshIntelFlagList();
     void CopySsnToFilters();
     void CopySsnFromFilters();
+    // Scans a licence with this computer's reader settings (those the user changes are written,
+    // also on Cancel) and searches for its holder: by licence number and state, then, when that
+    // finds nobody, by the sound of the last and first name.
+    void actScanDriverLicenseExecute();
+    void SearchForLicenceHolder();
+    // The employee lookup, opened on the current officer; OK sets the officer, or removes it.
+    void LookUpAgencyCaseOfficer();
 
     TLookupChoicesData& FLookupChoices;
     TMniSearchData FData;
     std::optional<QStringList> FSavedSQL;
     QString FAgencyCaseOfficerPerNo;
     QString FAgencyCaseOfficerName;
+    TQvDriverLicenseInfo FDriverLicenseInfo;
+    bool FLastSearchDLScanned = false;
+    bool FSearchDL = false;  // the searches of a scan are running
     bool FSpecialTrackingAllowed = false;
     std::function<void()> FAgencyCaseOfficerLookup;
     TfrmMniSearchIntelFlags* FfrmMniSearchIntelFlag;

@@ -1,8 +1,9 @@
 #pragma once
 // The databases of the embedded site and their tables, views and indexes. The definitions
 // are the SQL files of site/schema, written with SQL Server's types; loading them makes
-// every text column compare without regard to case, as on a default SQL Server, and lets
-// a date column hold only day numbers, so that a date written as text fails at once.
+// every text column compare in SQL Server's default collation and keep to its declared
+// length, and lets a date column hold only day numbers, so that a date written as text
+// fails at once (DeclareSqliteColumns).
 
 #include <QString>
 #include <QStringList>
@@ -17,7 +18,3 @@ struct TDatabaseSchema {
 
 // Fails with EQvError when the site has no such database.
 TDatabaseSchema LoadDatabaseSchema(const QString& database);
-
-// A CREATE TABLE statement with COLLATE NOCASE after every text type and a check of the
-// stored type after every date type.
-QString DecorateTableDefinition(const QString& createTable);

@@ -3,6 +3,9 @@
 #include "data/QvErrors.h"
 #include "data/SqlDateTime.h"
 #include "data/SqlTokenizer.h"
+#include "data/embedded/SqlFunctionValues.h"
+#include "data/embedded/SqlServerCollation.h"
+#include "data/embedded/SqlServerConversions.h"
 
 #include <QDateTime>
 #include <QStringList>
@@ -13,56 +16,13 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <optional>
-#include <span>
 
 namespace {
 
-using TArgs = std::span<sqlite3_value* const>;
-
 // ---------------------------------------------------------------------------------------------
-// Arguments and results
-
-QByteArrayView Utf8Arg(sqlite3_value* value) {
-    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
-    return {text, sqlite3_value_bytes(value)};
-}
-
-QString TextArg(sqlite3_value* value) {
-    return QString::fromUtf8(Utf8Arg(value));
-}
-
-// SQL Server's int parameters truncate a fractional number.
-qint64 IntArg(sqlite3_value* value) {
-    const double number = sqlite3_value_double(value);
-    if (!(std::abs(number) <= std::numeric_limits<qint32>::max())) {
-        throw EDatabaseError(
-            QStringLiteral("Arithmetic overflow error converting expression to data type int."));
-    }
-    return static_cast<qint64>(number);
-}
-
-void ResultUtf8(sqlite3_context* context, QByteArrayView utf8) {
-    // A null pointer would make the result NULL instead of ''.
-    sqlite3_result_text64(context, utf8.data() ? utf8.data() : "", utf8.size(), SQLITE_TRANSIENT,
-                          SQLITE_UTF8);
-}
-
-void ResultText(sqlite3_context* context, const QString& text) {
-    ResultUtf8(context, text.toUtf8());
-}
-
-void ResultInt(sqlite3_context* context, std::optional<qint64> value) {
-    if (value) {
-        sqlite3_result_int64(context, *value);
-    } else {
-        sqlite3_result_null(context);
-    }
-}
-
-// ---------------------------------------------------------------------------------------------
-// Dates: day numbers in, day numbers out, calendar work on QDateTime in UTC (only so that Qt
-// applies no time-zone rules to what is a plain wall-clock value).
+// Dates: day numbers in, day numbers out (SqlFunctionValues.h).
 
 enum class TDatePart {
     Year,
@@ -75,7 +35,10 @@ enum class TDatePart {
     Hour,
     Minute,
     Second,
-    Millisecond
+    Millisecond,
+    Microsecond,
+    Nanosecond,
+    IsoWeek,
 };
 
 struct TDatePartName {
@@ -115,12 +78,16 @@ constexpr TDatePartName DatePartNames[] = {
     {"second", TDatePart::Second},
     {"ms", TDatePart::Millisecond},
     {"millisecond", TDatePart::Millisecond},
+    {"mcs", TDatePart::Microsecond},
+    {"microsecond", TDatePart::Microsecond},
+    {"ns", TDatePart::Nanosecond},
+    {"nanosecond", TDatePart::Nanosecond},
+    {"isowk", TDatePart::IsoWeek},
+    {"isoww", TDatePart::IsoWeek},
+    {"iso_week", TDatePart::IsoWeek},
 };
 
 constexpr qint64 MsPerDay = 24LL * 60 * 60 * 1000;
-// SQL Server's datetime runs from 1753-01-01 (day -53690) to 9999-12-31 (day 2958463).
-constexpr double FirstDay = -53690;
-constexpr double EndDay = 2958464;
 constexpr qint64 MaxMonthShift = 12 * 10000;  // no date stays in range beyond it
 // Weeks start on Sunday; the epoch of QDateTime's milliseconds, 1970-01-01, is a Thursday.
 constexpr qint64 SundayBeforeEpochMs = 4 * MsPerDay;
@@ -171,56 +138,6 @@ qint64 FixedLengthMs(TDatePart part) {
     }
 }
 
-bool InDateTimeRange(double day) {
-    return day >= FirstDay && day < EndDay;
-}
-
-QDateTime FromDayNumber(double day) {
-    if (!InDateTimeRange(day)) {
-        throw EDatabaseError(
-            QStringLiteral("Arithmetic overflow error converting expression to data type datetime."));
-    }
-    const QDateTime local = DayNumberToDateTime(day);
-    return QDateTime(local.date(), local.time(), Qt::UTC);
-}
-
-// yyyy-MM-dd, alone or followed by T or a blank and HH:mm[:ss[.zzz]].
-std::optional<QDateTime> ParseDateText(const QString& text) {
-    const QDate date = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
-    if (!date.isValid())
-        return std::nullopt;
-    if (text.size() == 10)
-        return QDateTime(date, QTime(0, 0), Qt::UTC);
-    if (text[10] != u'T' && text[10] != u' ')
-        return std::nullopt;
-    const QString time = text.mid(11);
-    for (const char* format : {"HH:mm:ss.zzz", "HH:mm:ss", "HH:mm"}) {
-        const QTime parsed = QTime::fromString(time, QLatin1String(format));
-        if (parsed.isValid())
-            return QDateTime(date, parsed, Qt::UTC);
-    }
-    return std::nullopt;
-}
-
-QDateTime DateArg(sqlite3_value* value) {
-    if (sqlite3_value_type(value) != SQLITE_TEXT)
-        return FromDayNumber(sqlite3_value_double(value));
-    const std::optional<QDateTime> parsed = ParseDateText(TextArg(value).trimmed());
-    if (!parsed) {
-        throw EDatabaseError(
-            QStringLiteral("Conversion failed when converting date and/or time from character string."));
-    }
-    return FromDayNumber(DateTimeToDayNumber(*parsed));
-}
-
-void ResultDate(sqlite3_context* context, const QDateTime& value) {
-    const double day = value.isValid() ? DateTimeToDayNumber(value) : EndDay;
-    if (!InDateTimeRange(day)) {
-        throw EDatabaseError(QStringLiteral("Adding a value to a 'datetime' column caused an overflow."));
-    }
-    sqlite3_result_double(context, day);
-}
-
 qint64 FloorDiv(qint64 value, qint64 divisor) {
     return value / divisor - (value % divisor < 0 ? 1 : 0);
 }
@@ -234,11 +151,21 @@ int DaysSinceSunday(QDate date) {
     return date.dayOfWeek() % 7;
 }
 
+// The parts a datetime has, but that DATEADD and DATEDIFF cannot count in.
+[[noreturn]] void NotSupportedBy(const char* function, sqlite3_value* part) {
+    throw EDatabaseError(QStringLiteral("The datepart %1 is not supported by date function %2 for data type datetime.")
+                             .arg(TextArg(part), QLatin1String(function)));
+}
+
 // The boundaries of the part crossed between start and end, as SQL Server's DATEDIFF counts them.
 qint64 BoundariesCrossed(TDatePart part, const QDateTime& start, const QDateTime& end) {
     if (const int months = LengthInMonths(part)) {
         return MonthIndex(end.date()) / months - MonthIndex(start.date()) / months;
     }
+    // A datetime holds milliseconds: as many microseconds and nanoseconds as those make.
+    const qint64 elapsed = end.toMSecsSinceEpoch() - start.toMSecsSinceEpoch();
+    if (part == TDatePart::Microsecond) return elapsed * 1000;
+    if (part == TDatePart::Nanosecond) return elapsed * 1000000;
     const qint64 offset = part == TDatePart::Week ? SundayBeforeEpochMs : 0;
     const qint64 unit = FixedLengthMs(part);
     return FloorDiv(end.toMSecsSinceEpoch() + offset, unit) -
@@ -271,6 +198,12 @@ int DatePartValue(TDatePart part, const QDateTime& value) {
             return time.second();
         case TDatePart::Millisecond:
             return time.msec();
+        case TDatePart::Microsecond:
+            return time.msec() * 1000;
+        case TDatePart::Nanosecond:
+            return time.msec() * 1000000;
+        case TDatePart::IsoWeek:
+            return date.weekNumber();
     }
     return 0;
 }
@@ -285,6 +218,8 @@ void GetUtcDate(sqlite3_context* context, TArgs) {
 
 void DateAdd(sqlite3_context* context, TArgs args) {
     const TDatePart part = DatePartArg(args[0]);
+    if (part == TDatePart::Microsecond || part == TDatePart::Nanosecond || part == TDatePart::IsoWeek)
+        NotSupportedBy("dateadd", args[0]);
     const qint64 count = IntArg(args[1]);
     const QDateTime date = DateArg(args[2]);
     const int monthsPerPart = LengthInMonths(part);
@@ -300,7 +235,9 @@ void DateAdd(sqlite3_context* context, TArgs args) {
 }
 
 void DateDiff(sqlite3_context* context, TArgs args) {
-    const qint64 crossed = BoundariesCrossed(DatePartArg(args[0]), DateArg(args[1]), DateArg(args[2]));
+    const TDatePart part = DatePartArg(args[0]);
+    if (part == TDatePart::IsoWeek) NotSupportedBy("datediff", args[0]);
+    const qint64 crossed = BoundariesCrossed(part, DateArg(args[1]), DateArg(args[2]));
     if (crossed != static_cast<qint32>(crossed)) {
         throw EDatabaseError(QStringLiteral(
             "The datediff function resulted in an overflow. The number of dateparts separating two date/time "
@@ -311,6 +248,23 @@ void DateDiff(sqlite3_context* context, TArgs args) {
 
 void DatePart(sqlite3_context* context, TArgs args) {
     sqlite3_result_int(context, DatePartValue(DatePartArg(args[0]), DateArg(args[1])));
+}
+
+// The names of months and weekdays in English, the numbers of the other parts.
+void DateName(sqlite3_context* context, TArgs args) {
+    static const char* const Months[] = {"January", "February", "March",     "April",   "May",      "June",
+                                         "July",    "August",   "September", "October", "November", "December"};
+    static const char* const Weekdays[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                           "Thursday", "Friday", "Saturday"};
+    const TDatePart part = DatePartArg(args[0]);
+    const QDateTime date = DateArg(args[1]);
+    if (part == TDatePart::Month) {
+        ResultText(context, QLatin1String(Months[date.date().month() - 1]));
+    } else if (part == TDatePart::Weekday) {
+        ResultText(context, QLatin1String(Weekdays[DaysSinceSunday(date.date())]));
+    } else {
+        ResultText(context, QString::number(DatePartValue(part, date)));
+    }
 }
 
 template <TDatePart Part>
@@ -663,11 +617,46 @@ void ColumnProperty(sqlite3_context* context, TArgs args) {
             continue;
         const auto column = FindColumn(db, database, id.mid(database.size() + 1), TextArg(args[1]));
         if (column) {
-            ResultInt(context, ColumnPropertyValue(*column, TextArg(args[2])));
+            if (const auto value = ColumnPropertyValue(*column, TextArg(args[2])))
+                sqlite3_result_int64(context, *value);
+            else
+                sqlite3_result_null(context);
             return;
         }
     }
     sqlite3_result_null(context);
+}
+
+// ---------------------------------------------------------------------------------------------
+// LIKE and the collation
+
+std::string_view Utf8View(sqlite3_value* value) {
+    const QByteArrayView text = Utf8Arg(value);
+    return {text.data(), static_cast<size_t>(text.size())};
+}
+
+// like(pattern, text[, escape]), which SQLite calls for text LIKE pattern [ESCAPE escape]. The
+// compiled pattern stays with the statement for the next rows while the pattern is the same.
+void Like(sqlite3_context* context, TArgs args) {
+    const auto* pattern = static_cast<const TLikePattern*>(sqlite3_get_auxdata(context, 0));
+    std::unique_ptr<TLikePattern> compiled;
+    if (!pattern) {
+        const QString escape = args.size() > 2 ? TextArg(args[2]) : QString();
+        if (args.size() > 2 && escape.toUcs4().size() != 1)
+            throw EDatabaseError(
+                QStringLiteral("The invalid escape character \"%1\" was specified in a LIKE predicate.").arg(escape));
+        compiled = std::make_unique<TLikePattern>(Utf8View(args[0]), escape.isEmpty() ? 0 : escape.toUcs4()[0]);
+        pattern = compiled.get();
+    }
+    sqlite3_result_int(context, pattern->Matches(Utf8View(args[1])) ? 1 : 0);
+    // Only now: SQLite may free it at once.
+    if (compiled)
+        sqlite3_set_auxdata(context, 0, compiled.release(), [](void* p) { delete static_cast<TLikePattern*>(p); });
+}
+
+int CompareCollated(void*, int lengthA, const void* a, int lengthB, const void* b) {
+    return CompareSqlServerText({static_cast<const char*>(a), static_cast<size_t>(lengthA)},
+                                {static_cast<const char*>(b), static_cast<size_t>(lengthB)});
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -710,7 +699,15 @@ constexpr TFunction Functions[] = {
     {"ISNUMERIC", 1, IsNumeric, TFunctionKind::Total},
     {"OBJECT_ID", 1, ObjectId, TFunctionKind::Lookup},
     {"COLUMNPROPERTY", 3, ColumnProperty, TFunctionKind::Lookup},
+    {"DATENAME", 2, DateName, TFunctionKind::Strict},
+    {"like", 2, Like, TFunctionKind::Strict},
+    {"like", 3, Like, TFunctionKind::Strict},
     {"qv_xml_attr", 1, XmlAttribute, TFunctionKind::Strict},
+    {"qv_plus", 2, Plus, TFunctionKind::Total},
+    {"qv_convert_text", 4, ConvertToText, TFunctionKind::Strict},
+    {"qv_convert_datetime", 3, ConvertToDateTime, TFunctionKind::Strict},
+    {"qv_convert_number", 2, ConvertToNumber, TFunctionKind::Strict},
+    {"qv_fits", 2, FitsDeclaredLength, TFunctionKind::Strict},
 };
 
 bool IsNull(sqlite3_value* value) {
@@ -752,5 +749,10 @@ void RegisterSqlServerFunctions(sqlite3* db) {
                     .arg(QLatin1String(function.Name), QString::fromUtf8(sqlite3_errmsg(db))),
                 rc);
         }
+    }
+    if (sqlite3_create_collation_v2(db, SqlServerCollationName, SQLITE_UTF8, nullptr, CompareCollated, nullptr) !=
+        SQLITE_OK) {
+        throw EDatabaseError(QStringLiteral("Cannot register the collation %1: %2")
+                                 .arg(QLatin1String(SqlServerCollationName), QString::fromUtf8(sqlite3_errmsg(db))));
     }
 }

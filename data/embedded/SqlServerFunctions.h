@@ -8,5 +8,11 @@
 
 struct sqlite3;
 
-// Throws EDatabaseError when SQLite refuses a registration.
+// The collation of text as SQL Server's default compares it: without regard to case, with
+// regard to accents, trailing blanks ignored (SqlServerCollation.h). The site's text columns
+// are declared with it, and the translator applies it where SQLite would compare bytes.
+inline constexpr char SqlServerCollationName[] = "CI_AS";
+
+// Registers the functions, LIKE as SQL Server matches it, the collation, and the conversions
+// the translator calls (SqlServerConversions.h); throws EDatabaseError when SQLite refuses one.
 void RegisterSqlServerFunctions(sqlite3* db);

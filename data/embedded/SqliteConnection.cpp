@@ -3,6 +3,7 @@
 #include "data/OwnerOnlyFiles.h"
 #include "data/QvErrors.h"
 #include "data/SqlDateTime.h"
+#include "data/embedded/SqlServerFunctions.h"
 
 #include <QDateTime>
 
@@ -69,6 +70,7 @@ int SqlServerErrorNumber(int code, const QString& message) {
     if (message.startsWith(u"no such table")) return 208;
     if (message.startsWith(u"no such column")) return 207;
     if (message.contains(u"syntax error")) return 102;
+    if (message == u"String or binary data would be truncated.") return 8152;  // a declared length (qv_fits)
     return code;
 }
 
@@ -92,6 +94,8 @@ TSqliteConnection::TSqliteConnection(const QString& fileName, bool create) {
     }
     sqlite3_extended_result_codes(FDb, 1);
     sqlite3_busy_timeout(FDb, BusyTimeoutMs);
+    // The site's schema compares text in the SQL Server collation and checks lengths with qv_fits.
+    RegisterSqlServerFunctions(FDb);
     FTrace = std::make_unique<TSqliteTrace>(FDb, fileName);
 }
 

@@ -2,7 +2,6 @@
 
 #include "data/QvErrors.h"
 #include "data/embedded/EmbeddedRoutines.h"
-#include "data/embedded/SqlServerFunctions.h"
 #include "data/embedded/SqliteConnection.h"
 #include "data/embedded/TempTables.h"
 #include "data/embedded/TsqlTranslator.h"
@@ -32,9 +31,7 @@ struct TSqliteHandle {
         : Catalog(std::move(catalog)),
           Database(Catalog.Database(database)),
           Connection(MainFile(Catalog, database), false),
-          Translator(Catalog, Database) {
-        RegisterSqlServerFunctions(Connection.Handle());
-    }
+          Translator(Catalog, Database) {}
 
     static QString MainFile(const TSiteCatalog& catalog, const QString& database) {
         const QString name = catalog.Database(database);

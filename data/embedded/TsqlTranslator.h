@@ -1,7 +1,8 @@
 #pragma once
 // Translates the program's T-SQL into SQLite SQL for the embedded backend, as a
-// pipeline of small rewrite steps over the tokens of each statement.
+// pipeline of small rewrite steps over the tokens of each statement (TsqlRewrites.h).
 
+#include "data/embedded/ColumnTypes.h"
 #include "data/embedded/SiteCatalog.h"
 
 #include <QHash>
@@ -38,7 +39,7 @@ public:
 
     // One entry per statement of the batch; fails with EDatabaseError naming a construct
     // that the embedded database cannot run. Translations are kept for statements that
-    // differ only in their string literals.
+    // differ only in their string literals (LIKE patterns aside, which the translation reads).
     std::vector<TTranslatedStatement> Translate(const QString& tsql);
 
 private:
@@ -47,5 +48,6 @@ private:
 
     const TSiteCatalog& FCatalog;
     QString FCurrentDatabase;
+    TSiteColumnTypes FColumnTypes;
     QHash<QString, std::vector<TTranslatedStatement>> FCache;
 };

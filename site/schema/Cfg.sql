@@ -1,7 +1,8 @@
 -- The configuration database: connection strings, merge configuration, shared settings,
 -- agencies, numbering and the lookup tables of the records system.
--- Text columns are made case-insensitive and date columns are checked to hold day
--- numbers when the site is created (see SiteSchema.cpp); indexes are built after the load.
+-- Text columns get SQL Server's comparison and length checks, and date columns are checked
+-- to hold day numbers, when the site is created (see SiteSchema.cpp); indexes are built
+-- after the load.
 
 CREATE TABLE ConnectLib (
     ProgramID   VARCHAR(30) NOT NULL,

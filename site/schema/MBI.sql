@@ -28,9 +28,9 @@ CREATE INDEX MBI_PHONE1 ON MBI (PHONE1);
 -- The duplicates query joins businesses on these expressions, written as the embedded
 -- backend's translation of ISNULL(m1.Business, '') = ISNULL(m2.Business, '') reads them.
 CREATE INDEX MBI_Duplicates ON MBI (
-    IFNULL(Business, '') COLLATE NOCASE, IFNULL(HouseNu, '') COLLATE NOCASE, IFNULL(Street, '') COLLATE NOCASE,
-    IFNULL(Quad, '') COLLATE NOCASE, IFNULL(HouseSU, '') COLLATE NOCASE, IFNULL(City, '') COLLATE NOCASE,
-    IFNULL([State], '') COLLATE NOCASE, IFNULL(Zip, '') COLLATE NOCASE);
+    IFNULL(Business, '') COLLATE CI_AS, IFNULL(HouseNu, '') COLLATE CI_AS, IFNULL(Street, '') COLLATE CI_AS,
+    IFNULL(Quad, '') COLLATE CI_AS, IFNULL(HouseSU, '') COLLATE CI_AS, IFNULL(City, '') COLLATE CI_AS,
+    IFNULL([State], '') COLLATE CI_AS, IFNULL(Zip, '') COLLATE CI_AS);
 
 -- Persons to call about a business (owner, manager, key holder).
 CREATE TABLE MBI_CONTACT (

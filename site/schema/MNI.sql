@@ -86,8 +86,8 @@ CREATE INDEX MNI_LNAME_Soundex ON MNI (SOUNDEX(LNAME));
 -- The duplicates query joins persons on these expressions, written as the embedded
 -- backend's translation of ISNULL(M1.LNAME, '') = ISNULL(M2.LNAME, '') reads them.
 CREATE INDEX MNI_Duplicates ON MNI (
-    IFNULL(LNAME, '') COLLATE NOCASE, IFNULL(FNAME, '') COLLATE NOCASE, IFNULL(MNAME, '') COLLATE NOCASE,
-    IFNULL(RACE, '') COLLATE NOCASE, IFNULL(SEX, '') COLLATE NOCASE, IFNULL(DOB, 0) COLLATE NOCASE);
+    IFNULL(LNAME, '') COLLATE CI_AS, IFNULL(FNAME, '') COLLATE CI_AS, IFNULL(MNAME, '') COLLATE CI_AS,
+    IFNULL(RACE, '') COLLATE CI_AS, IFNULL(SEX, '') COLLATE CI_AS, IFNULL(DOB, 0) COLLATE CI_AS);
 
 -- One row per person merged away, written by the merge after the duplicate is deleted.
 CREATE TABLE MNI_LOG (
@@ -112,7 +112,7 @@ CREATE UNIQUE INDEX MNI_LOG_UNIQUEKEY ON MNI_LOG (UNIQUEKEY);
 
 CREATE TABLE CFG_MNI_ID_TYPE (
     Description VARCHAR(40) NOT NULL,
-    Code        VARCHAR(5),
+    Code        VARCHAR(10),
     Enabled     BIT NOT NULL DEFAULT 1,
     UniqueKey   VARCHAR(22) NOT NULL
 );

@@ -58,13 +58,13 @@ protected:
 TEST_F(AccessTest, AccessLevelsAreTrimmedUpperCasedCodesWithXXForNone) {
     Site->Run(
         QStringLiteral("UserAccess"),
-        QStringLiteral("UPDATE AccessV4 SET [Level] = ' fa ' WHERE PerNo = '00002' AND Section = 'MERGE'"));
+        QStringLiteral("UPDATE AccessV4 SET [Level] = 'fa ' WHERE PerNo = '00002' AND Section = 'MERGE'"));
     const auto access = NewAccess();
     const struct {
         const char *Login, *Suite, *Module, *Section, *Level;
     } cases[] = {
         {"ADMIN", "VAZ", "ZUDARUVU", "MERGE", "FA"},      {" admin ", " vaz", "zudaruvu ", "merge", "FA"},
-        {"CLERK", "VAZ", "ZUDARUVU", "MERGE", "FA"},       // stored as " fa "
+        {"CLERK", "VAZ", "ZUDARUVU", "MERGE", "FA"},       // stored as "fa "
         {"CLERK", "VAZ_MNI", "SpecialTrk", "View", "XX"},  // no row
         {"NOBODY", "VAZ", "ZUDARUVU", "MERGE", "XX"},      // no user
     };

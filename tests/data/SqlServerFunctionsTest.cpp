@@ -82,6 +82,11 @@ protected:
             EXPECT_EQ(Eval(c.Expression), c.Expected) << c.Expression;
     }
 
+    void ExpectErrors(const std::vector<TErrorCase>& cases) {
+        for (const TErrorCase& c : cases)
+            EXPECT_EQ(Eval(c.Expression), "error " + std::string(c.Message)) << c.Expression;
+    }
+
 private:
     std::string Error() const { return "error " + std::string(sqlite3_errmsg(FDb.get())); }
 
@@ -144,7 +149,198 @@ TEST_F(TSqlServerFunctionsTest, DatePartsFollowSqlServerDefaults) {
         {"MONTH(31)", Int(2)},
         {"DAY('2024-02-29')", Int(29)},
         {"YEAR(NULL)", Null},
+        {"DATEPART('iso_week', '2021-01-03')", Int(53)},  // a Sunday in the last ISO week of 2020
+        {"DATEPART('isowk', '2021-01-04')", Int(1)},
+        {"DATEPART('mcs', '2024-01-01T00:00:00.250')", Int(250000)},
+        {"DATEPART('ns', '2024-01-01T00:00:00.250')", Int(250000000)},
+        {"DATEDIFF('mcs', 0, '1900-01-01T00:00:01.000')", Int(1000000)},
+        {"DATENAME('month', '2024-02-29')", Text("February")},
+        {"DATENAME('dw', '2024-01-07')", Text("Sunday")},
+        {"DATENAME('weekday', 45000)", Text("Friday")},
+        {"DATENAME('yy', '2024-02-29')", Text("2024")},
+        {"DATENAME('dd', NULL)", Null},
+        // Text dates: day and month in the order of us_english, two-digit years below 50 in this century.
+        {"DAY('02/03/2024')", Int(3)},
+        {"MONTH('20240309')", Int(3)},
+        {"YEAR('1/2/49')", Int(2049)},
+        {"DATEPART('hh', '2024-01-01 1:15 PM')", Int(13)},
     });
+}
+
+// The collation CI_AS that the site's text columns are declared with, and that the translator puts
+// where SQLite would otherwise compare bytes.
+TEST_F(TSqlServerFunctionsTest, TheCollationIgnoresCaseAndTrailingBlanksButNotAccents) {
+    ExpectAll({
+        {"'ABC' = 'abc' COLLATE CI_AS", Int(1)},
+        {"'ABC' = 'ABC   ' COLLATE CI_AS", Int(1)},
+        {"'ABC' = '  ABC' COLLATE CI_AS", Int(0)},
+        {"'é' = 'É' COLLATE CI_AS", Int(1)},  // é and É
+        {"'e' = 'é' COLLATE CI_AS", Int(0)},
+        {"'straße' = 'STRASSE' COLLATE CI_AS", Int(0)},
+        {"'a_' < 'aa' COLLATE CI_AS", Int(1)},  // punctuation before letters, as NOCASE did
+        {"'Zebra' > 'apple' COLLATE CI_AS", Int(1)},
+        {"'résumé' > 'resume' COLLATE CI_AS", Int(1)},  // accents after the letters they are on
+        {"'résumé' < 'resumes' COLLATE CI_AS", Int(1)},
+        {"'été' < 'f' COLLATE CI_AS", Int(1)},
+    });
+    // A consistent order: DISTINCT and GROUP BY put equal texts together whatever comes between.
+    Exec("CREATE TABLE T (Name VARCHAR(20) COLLATE CI_AS); CREATE INDEX T_Name ON T (Name)");
+    Exec("INSERT INTO T VALUES ('smith'), ('Smyth'), ('SMITH  '), ('Émile'), ('emile'), ('éMILE'), ('Zoe')");
+    EXPECT_EQ(
+        Query("SELECT group_concat(n, ',') FROM (SELECT COUNT(*) AS n FROM T GROUP BY Name ORDER BY Name)"),
+        Text("1,2,2,1,1"));
+    EXPECT_EQ(Query("SELECT COUNT(*) FROM T WHERE Name = 'SMITH'"), Int(2));
+}
+
+TEST_F(TSqlServerFunctionsTest, LikeMatchesAsSqlServerDoes) {
+    ExpectAll({
+        {"'Smith' LIKE 'sm%'", Int(1)},
+        {"'Émile' LIKE 'é%'", Int(1)},
+        {"'Emile' LIKE 'é%'", Int(0)},
+        {"'abc   ' LIKE 'abc'", Int(1)},  // trailing blanks of the text are ignored,
+        {"'abc' LIKE 'abc '", Int(0)},    // those of the pattern are not
+        {"'abc ' LIKE 'abc '", Int(1)},
+        {"'Dean' LIKE '_ean'", Int(1)},
+        {"'Carsen' LIKE '[C-P]arsen'", Int(1)},
+        {"'Larsen' LIKE '[^L]arsen'", Int(0)},
+        {"'[x]' LIKE '[[]x]'", Int(1)},
+        {"'5%' LIKE '5[%]'", Int(1)},
+        {"'55' LIKE '5[%]'", Int(0)},
+        {"'10% off' LIKE '10!% %' ESCAPE '!'", Int(1)},
+        {"'a[b' LIKE 'a[b'", Int(1)},  // a [ without ] is a character
+        {"'mississippi' LIKE '%iss%ppi'", Int(1)},
+        {"'mississippi' LIKE '%iss%ppx'", Int(0)},
+        {"'' LIKE '%'", Int(1)},
+        {"NULL LIKE '%'", Null},
+        {"'abc' NOT LIKE 'A%'", Int(0)},
+        {"12345 LIKE '123%'", Int(1)},
+    });
+    EXPECT_EQ(Eval("'a' LIKE 'a' ESCAPE 'xy'"),
+              "error The invalid escape character \"xy\" was specified in a LIKE predicate.");
+}
+
+TEST_F(TSqlServerFunctionsTest, PlusJoinsTextsAndAddsNumbersByTheOperandsTypes) {
+    ExpectAll({
+        {"qv_plus('a', 'b')", Text("ab")},
+        {"qv_plus('a', NULL)", Null},
+        {"qv_plus(NULL, 1)", Null},
+        {"qv_plus(1, 2)", Int(3)},
+        {"qv_plus('12', 3)", Int(15)},
+        {"qv_plus(' 12 ', 3)", Int(15)},
+        {"qv_plus(1.5, '2.5')", Real(4)},
+        {"qv_plus(45000.5, 1)", Real(45001.5)},  // a date and a day
+        {"qv_plus(x'01', x'02') = x'0102'", Int(1)},
+    });
+    ExpectErrors({
+        {"qv_plus('abc', 1)", "Conversion failed when converting the varchar value 'abc' to data type int."},
+        {"qv_plus('1.5', 1)", "Conversion failed when converting the varchar value '1.5' to data type int."},
+        {"qv_plus('x', 1.5)", "Error converting data type varchar to float."},
+        {"qv_plus(9223372036854775807, 1)",
+         "Arithmetic overflow error converting expression to data type bigint."},
+    });
+}
+
+// Texts written by hand from SQL Server's documentation of CAST and CONVERT.
+TEST_F(TSqlServerFunctionsTest, ConversionsToTextFollowTheStylesAndLengths) {
+    const std::string when = "'2024-03-05T14:07:09.250'";
+    const auto text = [&](const char* type, int style) {
+        return std::string("qv_convert_text(qv_convert_datetime(") + when + ", 'datetime', 0), '" + type +
+               "', " + std::to_string(style) + ", 'DATETIME')";
+    };
+    const struct {
+        int Style;
+        const char* Expected;
+    } dates[] = {
+        {0, "Mar  5 2024  2:07PM"},
+        {100, "Mar  5 2024  2:07PM"},
+        {1, "03/05/24"},
+        {101, "03/05/2024"},
+        {103, "05/03/2024"},
+        {104, "05.03.2024"},
+        {106, "05 Mar 2024"},
+        {107, "Mar 05, 2024"},
+        {108, "14:07:09"},
+        {109, "Mar  5 2024  2:07:09:250PM"},
+        {110, "03-05-2024"},
+        {111, "2024/03/05"},
+        {112, "20240305"},
+        {113, "05 Mar 2024 14:07:09:250"},
+        {114, "14:07:09:250"},
+        {120, "2024-03-05 14:07:09"},
+        {121, "2024-03-05 14:07:09.250"},
+        {126, "2024-03-05T14:07:09.250"},
+        {999, "Mar  5 2024  2:07PM"},  // a style it does not know for dates counts as 0
+    };
+    for (const auto& date : dates)
+        EXPECT_EQ(Eval(text("varchar(30)", date.Style).c_str()), Text(date.Expected)) << date.Style;
+    ExpectAll({
+        {"qv_convert_text(45000, 'varchar(30)', 126, 'DATETIME')", Text("2023-03-17T00:00:00")},  // no .000
+        {"qv_convert_text(45000, 'varchar', 0, 'DATE')", Text("2023-03-17")},
+        {"qv_convert_text(45000.5, 'varchar(5)', 101, '')",
+         Text("03/17")},  // a date style makes a REAL a date
+        {"qv_convert_text(45000.5, 'varchar(30)', 0, '')", Text("45000.5")},
+        {"qv_convert_text(1234567.0, 'varchar(30)', 0, 'FLOAT')", Text("1.23457e+006")},
+        {"qv_convert_text(0.1, 'varchar(30)', 0, 'FLOAT')", Text("0.1")},
+        {"qv_convert_text(1234.5, 'varchar(30)', 0, 'MONEY')", Text("1234.50")},
+        {"qv_convert_text(1234.5, 'varchar(30)', 1, 'MONEY')", Text("1,234.50")},
+        {"qv_convert_text(1234.5, 'varchar(30)', 2, 'MONEY')", Text("1234.5000")},
+        {"qv_convert_text(12.5, 'varchar(30)', 0, 'DECIMAL(10, 3)')", Text("12.500")},
+        {"qv_convert_text(42, 'varchar', 0, '')", Text("42")},
+        {"qv_convert_text(123, 'varchar(2)', 0, 'INT')", Text("*")},
+        {"qv_convert_text(1, 'varchar(1)', 0, 'BIT')", Text("1")},
+        {"qv_convert_text('abcdef', 'varchar(3)', 0, 'VARCHAR(10)')", Text("abc")},
+        {"qv_convert_text('ab', 'char(4)', 0, '')", Text("ab  ")},
+        {"qv_convert_text(NULL, 'varchar', 0, '')", Null},
+    });
+    // Thirty characters when no length is given.
+    EXPECT_EQ(Query("SELECT qv_convert_text('" + std::string(40, 'x') + "', 'varchar', 0, '')"),
+              Text(std::string(30, 'x').c_str()));
+    ExpectErrors({
+        {"qv_convert_text(123, 'nvarchar(2)', 0, 'INT')",
+         "Arithmetic overflow error converting expression to data type nvarchar."},
+        {"qv_convert_text(123.5, 'varchar(3)', 0, 'MONEY')",
+         "Arithmetic overflow error converting expression to data type varchar."},
+    });
+}
+
+TEST_F(TSqlServerFunctionsTest, ConversionsToDatesAndNumbersCheckTheirText) {
+    ExpectAll({
+        {"qv_convert_datetime('2024-03-05T14:07:09.250', 'datetime', 0)", Date(2024, 3, 5, 14, 7, 9, 250)},
+        {"qv_convert_datetime('05/03/2024', 'datetime', 103)", Date(2024, 3, 5)},
+        {"qv_convert_datetime('03/05/2024', 'datetime', 0)", Date(2024, 3, 5)},
+        {"qv_convert_datetime('2024-03-05 14:07:40', 'smalldatetime', 0)", Date(2024, 3, 5, 14, 8)},
+        {"qv_convert_datetime(45000.75, 'date', 0)", Real(45000)},
+        {"qv_convert_number(' 12 ', 'int')", Int(12)},
+        {"qv_convert_number(1.9, 'int')", Int(1)},
+        {"qv_convert_number(-1.9, 'int')", Int(-1)},
+        {"qv_convert_number('true', 'bit')", Int(1)},
+        {"qv_convert_number(5, 'bit')", Int(1)},
+        {"qv_convert_number('10.3496847', 'money')", Real(10.3497)},
+        {"qv_convert_number('123.456', 'decimal(5, 1)')", Real(123.5)},
+        {"qv_convert_number('1e3', 'float')", Real(1000)},
+    });
+    ExpectErrors({
+        {"qv_convert_datetime('yesterday', 'datetime', 0)",
+         "Conversion failed when converting date and/or time from character string."},
+        {"qv_convert_number('123.4', 'int')",
+         "Conversion failed when converting the varchar value '123.4' to data type int."},
+        {"qv_convert_number(300, 'tinyint')",
+         "Arithmetic overflow error converting expression to data type tinyint."},
+        {"qv_convert_number('1e3', 'decimal(10, 2)')", "Error converting data type varchar to numeric."},
+        {"qv_convert_number('maybe', 'bit')",
+         "Conversion failed when converting the varchar value 'maybe' to data type bit."},
+    });
+}
+
+TEST_F(TSqlServerFunctionsTest, DeclaredLengthsAllowOnlyTrailingBlanksBeyondThem) {
+    Exec(
+        "CREATE TABLE T (Code VARCHAR(3) CHECK (CASE WHEN length(Code) > 3 THEN qv_fits(Code, 3) ELSE 1 "
+        "END))");
+    Exec("INSERT INTO T VALUES ('abc'), ('ab   '), (NULL)");
+    EXPECT_EQ(Query("INSERT INTO T VALUES ('abcd')"), "error String or binary data would be truncated.");
+    EXPECT_EQ(Query("UPDATE T SET Code = Code || 'x' WHERE Code = 'abc'"),
+              "error String or binary data would be truncated.");
+    EXPECT_EQ(Query("SELECT COUNT(*) FROM T"), Int(3));
 }
 
 TEST_F(TSqlServerFunctionsTest, TextFunctionsFollowSqlServer) {
@@ -234,7 +430,7 @@ TEST_F(TSqlServerFunctionsTest, SoundexFollowsSqlServerRules) {
 }
 
 TEST_F(TSqlServerFunctionsTest, BadArgumentsAreSqlErrors) {
-    const TErrorCase cases[] = {
+    ExpectErrors({
         {"DATEADD('fortnight', 1, 0)", "'fortnight' is not a recognized datepart option."},
         {"DATEDIFF('dd', 'yesterday', 0)",
          "Conversion failed when converting date and/or time from character string."},
@@ -249,9 +445,7 @@ TEST_F(TSqlServerFunctionsTest, BadArgumentsAreSqlErrors) {
         {"REPLICATE('x', 1e10)", "Arithmetic overflow error converting expression to data type int."},
         {"SUBSTRING('abc', 1, -1)", "Invalid length parameter passed to the substring function."},
         {"\"LEFT\"('abc', -1)", "Invalid length parameter passed to the left function."},
-    };
-    for (const TErrorCase& c : cases)
-        EXPECT_EQ(Eval(c.Expression), "error " + std::string(c.Message)) << c.Expression;
+    });
 }
 
 // The statement that stores today's date and the time of day apart.

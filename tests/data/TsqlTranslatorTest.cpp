@@ -1,6 +1,7 @@
 // Every rewrite of the T-SQL translator, as a table of T-SQL in and SQLite out.
 
 #include "data/QvErrors.h"
+#include "data/embedded/SqliteConnection.h"
 #include "data/embedded/TsqlTranslator.h"
 
 #include <QDir>
@@ -8,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 namespace {
 
@@ -68,7 +70,7 @@ TEST_F(TsqlTranslatorTest, RewritesEachConstruct) {
          "SELECT PersonKey FROM \"VAZ.MasterIndexes\".VehiclePerson JOIN \"VAZ.MasterIndexes\".Vehicle ON "
          "Vehicle.UniqueKey = VehicleKey"},
         {"function owner prefix", "MNI", "SELECT CFG.dbo.JustTheDate(IsNull([From], 0)) FROM MNI_OCCU",
-         "SELECT JustTheDate(IFNULL([From], 0) COLLATE NOCASE) FROM MNI_OCCU"},
+         "SELECT JustTheDate(IFNULL([From], 0) COLLATE CI_AS) FROM MNI_OCCU"},
         {"TOP in a subquery", "Cfg", "SELECT * FROM (SELECT TOP 5 PerNo FROM Users ORDER BY PerNo) t",
          "SELECT * FROM (SELECT PerNo FROM Users ORDER BY PerNo LIMIT 5) t"},
         {"DISTINCT TOP", "MNI", "SELECT DISTINCT TOP (10) LNAME FROM MNI", "SELECT DISTINCT LNAME FROM MNI LIMIT (10)"},
@@ -78,10 +80,10 @@ TEST_F(TsqlTranslatorTest, RewritesEachConstruct) {
         {"= ANY", "MNI", "SELECT * FROM MNI WHERE (/*MNI_AKA*/ECSOID = ANY (SELECT ECSOID FROM MNI_AKA))",
          "SELECT * FROM MNI WHERE (/*MNI_AKA*/ECSOID IN (SELECT ECSOID FROM MNI_AKA))"},
         {"ISNULL", "MNI", "SELECT ISNULL(M1.LNAME, '') AS LNAME FROM MNI M1",
-         "SELECT IFNULL(M1.LNAME, '') COLLATE NOCASE AS LNAME FROM MNI M1"},
+         "SELECT IFNULL(M1.LNAME, '') COLLATE CI_AS AS LNAME FROM MNI M1"},
         {"LEFT and RIGHT are functions, not joins", "MNI",
          "SELECT LEFT(LNAME, 1) FROM MNI LEFT JOIN MNI_AKA ON MNI_AKA.ECSOID = MNI.ECSOID",
-         "SELECT \"LEFT\"(LNAME, 1) COLLATE NOCASE FROM MNI LEFT JOIN MNI_AKA ON MNI_AKA.ECSOID = MNI.ECSOID"},
+         "SELECT \"LEFT\"(LNAME, 1) COLLATE CI_AS FROM MNI LEFT JOIN MNI_AKA ON MNI_AKA.ECSOID = MNI.ECSOID"},
         {"alias = expression", "Cfg", "SELECT CallNo = NULL, [Name] = '<Remove Officer>', PerNo FROM EmpMast",
          "SELECT NULL AS CallNo, '<Remove Officer>' AS [Name], PerNo FROM EmpMast"},
         {"alias = expression as the last item", "Cfg", "SELECT Agency = 'x' FROM EmpMast ORDER BY Agency",
@@ -151,7 +153,9 @@ TEST_F(TsqlTranslatorTest, ClassifiesCallsNoOpsBatchesAndTempTables) {
     EXPECT_EQ(create[0].TempAction, TTranslatedStatement::TTempAction::Create);
     EXPECT_EQ(create[0].TempTable, QStringLiteral("##LOCK-MNI.MNI.0aZ{|"));
     EXPECT_EQ(create[0].Sql.simplified(),
-              QStringLiteral("CREATE TABLE \"##LOCK-MNI.MNI.0aZ{|\"( DatabaseName VARCHAR(30), TimeLocked DateTime)"));
+              QStringLiteral("CREATE TABLE \"##LOCK-MNI.MNI.0aZ{|\"( DatabaseName VARCHAR(30) COLLATE CI_AS CHECK (CASE WHEN "
+                             "length(DatabaseName) > 30 THEN qv_fits(DatabaseName, 30) ELSE 1 END), TimeLocked DateTime "
+                             "CHECK (typeof(TimeLocked) = 'real' OR typeof(TimeLocked) = 'integer' OR TimeLocked IS NULL))"));
     EXPECT_EQ(Translate(QStringLiteral("DROP TABLE [tempdb].[dbo].[##LOCK-X]"))[0].TempAction,
               TTranslatedStatement::TTempAction::Drop);
 }
@@ -183,6 +187,21 @@ TEST_F(TsqlTranslatorTest, RefusesWhatItCannotTranslateByName) {
             EXPECT_TRUE(error.Message().contains(QString::fromUtf8(refused.Named))) << error.what();
         }
     }
+}
+
+// Run below the session, so that these statements, which the independent T-SQL check does not
+// parse, stay out of the statement trace.
+TEST_F(TsqlTranslatorTest, DeleteTopAndUpdateTopChangeAsManyRowsAsAsked) {
+    TSqliteConnection mni(FFolder.filePath(QStringLiteral("MNI.sqlite")), false);
+    mni.Exec(QStringLiteral("CREATE TABLE MNI_LOG (MNINO TEXT, LOG_ACTION TEXT); INSERT INTO MNI_LOG VALUES "
+                            "('P1', 'a'), ('P1', 'b'), ('P1', 'c'), ('P2', 'd')"));
+    const auto run = [&](const char* tsql) {
+        mni.Exec(Sqlite(QString::fromLatin1(tsql)));
+        return sqlite3_changes(mni.Handle());
+    };
+    EXPECT_EQ(run("DELETE TOP (2) FROM MNI_LOG WHERE MNINO = 'P1'"), 2);
+    EXPECT_EQ(run("UPDATE TOP (1) MNI_LOG SET LOG_ACTION = 'x'"), 1);
+    EXPECT_EQ(run("DELETE TOP (5) MNI_LOG"), 1 + 1);
 }
 
 }  // namespace

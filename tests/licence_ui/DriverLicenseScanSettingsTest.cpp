@@ -4,15 +4,11 @@
 #include "data/SystemFacts.h"
 #include "data/dmMastCfg.h"
 #include "licence/DriverLicenseScanSettings.h"
-#include "licence/fmDriverLicenseScan.h"
 #include "tests/data/ScriptedLoginUI.h"
+#include "tests/licence_ui/ScanDialogUser.h"
 #include "tests/licence_ui/SerialPair.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/SiteFixture.h"
-#include "tests/support/Widgets.h"
-
-#include <QLineEdit>
-#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -48,13 +44,7 @@ protected:
 
     // Runs the scan, doing in the dialog what the user does.
     bool RunScan(const std::function<void(TfrmDriverLicenseScan&)>& user) {
-        const auto answer = WhenModal([&user](QWidget& modal) {
-            auto* dialog = qobject_cast<TfrmDriverLicenseScan*>(&modal);
-            ASSERT_TRUE(dialog);
-            user(*dialog);
-            if (dialog->isVisible())
-                QTest::mouseClick(Child<QPushButton>(*dialog, "btnCancelScan"), Qt::LeftButton);
-        });
+        const auto answer = WhenScanDialog(user);
         return ScanDriverLicense(FUi, *FMastCfg, FInfo, nullptr);
     }
 
@@ -82,9 +72,7 @@ TEST_F(DriverLicenseScanSettingsTest, WhatTheUserChangesIsWrittenAlsoWhenTheScan
         pair.Send(
             "%GAATLANTA^DOE$JOHN$^1 MAIN ST^?;636010123456789=150819700704=?"
             "%0130301-1234 C RESTRICTNSENDR1510180BROBLU?");
-        auto* accept = Child<QPushButton>(dialog, "btnAcceptScan");
-        ASSERT_TRUE(QTest::qWaitFor([accept] { return accept->isEnabled(); }, 3000));
-        QTest::mouseClick(accept, Qt::LeftButton);
+        AcceptShownScan(dialog);
     }));
     EXPECT_EQ(FInfo.LastName, QStringLiteral("DOE"));
     EXPECT_EQ(FInfo.DLNo, QStringLiteral("123456789"));

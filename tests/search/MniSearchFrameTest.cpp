@@ -1,8 +1,10 @@
 // The person search frame with real widgets on a generated site: what each page's controls make
 // of the search and which persons it finds, the fast search over names, aliases and nicknames,
-// the search string, the intel flags, the special-tracking right and the searches a program runs.
+// the search string, the intel flags, the special-tracking right, the searches a program runs,
+// the search for a scanned licence's holder and the agency case officer chosen in the lookup.
 
 #include "data/SqlText.h"
+#include "data/StatementTrace.h"
 #include "data/dmAccess.h"
 #include "data/dmMastCfg.h"
 #include "search/LookupChoicesDataModule.h"
@@ -10,8 +12,11 @@
 #include "search/faMniSearch.h"
 #include "search/faRelativeDateRangeFilterControl.h"
 #include "search/fmMniSearchIntelFlags.h"
+#include "search/fmSearchEmpMast.h"
 #include "tests/data/ScriptedLoginUI.h"
+#include "tests/licence_ui/ScanDialogUser.h"
 #include "tests/search/SearchTestSite.h"
+#include "tests/support/Widgets.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -470,6 +475,191 @@ TEST_F(MniSearchFrameTest, ProgramSearchesUseTheirValuesAndNoFlags) {
     const auto hidden = NewFrame(FAccess.get());
     EXPECT_TRUE(hidden->SearchForMniNumber(number));
     EXPECT_EQ(Found(), QStringList{number});
+}
+
+// The magnetic stripe of a Florida licence: the number's letter as two digits (B = 02), the
+// digits beyond the 13 of the number field after the date of birth.
+QString FloridaStripe(const QString& lastName, const QString& firstName, const QString& number) {
+    const QString digits =
+        QStringLiteral("%1").arg(number.front().unicode() - u'@', 2, 10, QChar(u'0')) + number.mid(1);
+    return QStringLiteral("%FLMIAMI^") + lastName + u'$' + firstName +
+           QStringLiteral("$^1 MAIN ST^?;636010") + digits.left(13) + QStringLiteral("=150819700704") +
+           digits.mid(13) + QStringLiteral("=?%0133101-1234 C RESTRICTNSENDR1510180BROBLU?");
+}
+
+class MniSearchScanTest : public MniSearchFrameTest {
+protected:
+    // Clicks "Scan Driver License" and does in the scan dialog what the user does; the dialog is
+    // cancelled when the user leaves it open. The statements sent meanwhile are recorded.
+    void Scan(const std::function<void(TfrmDriverLicenseScan&)>& user) {
+        const auto answer = WhenScanDialog(user);
+        ChoosePage(TfraMniSearch::NamePage);
+        const TStatementRecorder recorder;
+        QTest::mouseClick(Control<QPushButton>("btnScanDriverLicense"), Qt::LeftButton);
+        FSent = recorder.Statements();
+    }
+    // Swipes the card through a keyboard-wedge reader and accepts what the dialog shows.
+    static void AcceptCard(TfrmDriverLicenseScan& dialog, const QString& stripe) {
+        QTest::keyClicks(Child<QLineEdit>(dialog, "edScanInput"), stripe);
+        AcceptShownScan(dialog);
+    }
+    // The conditions of the person searches that the scan sent, in order.
+    QStringList SearchConditions() const {
+        QStringList conditions;
+        for (const QString& statement : FSent) {
+            if (statement.contains(PersonSearchStatement.mid(6)))
+                conditions.append(statement.mid(statement.indexOf(u"WHERE") + 5).trimmed());
+        }
+        return conditions;
+    }
+    QStringList Writes() const {
+        return FSent.filter(QRegularExpression(QStringLiteral("^\\s*(INSERT|UPDATE|DELETE)\\b"),
+                                               QRegularExpression::CaseInsensitiveOption));
+    }
+
+    QStringList FSent;
+};
+
+TEST_F(MniSearchScanTest, ALicenceFindsItsHolderByNumberElseByTheSoundOfTheName) {
+    const QStringList holder = FConnection->Row(
+        QStringLiteral("SELECT TOP 1 ECSOID, LNAME, FNAME, IDNO FROM MNI WHERE IDSTATE = 'FL' AND IDNO <> '' "
+                       "AND LNAME <> '' AND FNAME <> '' ORDER BY UNIQUEKEY"));
+    ASSERT_EQ(holder.size(), 4);
+    const QString &ecsoid = holder[0], &lastName = holder[1], &firstName = holder[2], &number = holder[3];
+    ASSERT_TRUE(number.front().isLetter()) << "a Florida number";
+    const QString byNumber = QStringLiteral("((IDNo LIKE '%1%') AND (IDState LIKE 'FL%'))");
+    // A trailing vowel changes no name's sound, but its start.
+    const QString lastHeard = lastName + u'E', firstHeard = firstName + u'E';
+    const QString bySound = QStringLiteral(
+                                "((SOUNDEX(LName) = SOUNDEX('%1')) AND (SOUNDEX(FName) = SOUNDEX('%2')) OR "
+                                "(/*MNI_AKA*/ECSOID = ANY (SELECT ECSOID FROM MNI_AKA WHERE "
+                                "((SOUNDEX(/*MNI_AKA*/LName) = SOUNDEX('%1')) AND "
+                                "(SOUNDEX(/*MNI_AKA*/FName) = SOUNDEX('%2'))))))")
+                                .arg(lastHeard, firstHeard);
+    const QString heardByHand = QStringLiteral(
+        "SOUNDEX(LNAME) = SOUNDEX(:L) AND SOUNDEX(FNAME) = SOUNDEX(:F) OR ECSOID IN (SELECT ECSOID FROM "
+        "MNI_AKA WHERE SOUNDEX(LNAME) = SOUNDEX(:L) AND SOUNDEX(FNAME) = SOUNDEX(:F))");
+    const QString unknownNumber = QStringLiteral("Z999999999999");
+
+    const struct {
+        const char* Name;
+        QString Stripe;
+        QStringList Conditions;
+        QStringList Found;
+    } cases[] = {
+        {"a number that someone has",
+         FloridaStripe(lastHeard, firstHeard, number),
+         {byNumber.arg(number)},
+         Persons(QStringLiteral("IDNO LIKE :N AND IDSTATE LIKE 'FL%'"), {number + u'%'})},
+        {"a number that nobody has",
+         FloridaStripe(lastHeard, firstHeard, unknownNumber),
+         {byNumber.arg(unknownNumber), bySound},
+         Persons(heardByHand, {lastHeard, firstHeard})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Scan([&c](TfrmDriverLicenseScan& dialog) { AcceptCard(dialog, c.Stripe); });
+        EXPECT_EQ(SearchConditions(), c.Conditions);
+        QStringList expected = c.Found;
+        expected.sort();
+        EXPECT_TRUE(expected.contains(ecsoid));
+        EXPECT_EQ(Found(), expected);
+        EXPECT_TRUE(FFrame->LastSearchDLScanned());
+        EXPECT_EQ(FFrame->DriverLicenseInfo().LastName, lastHeard);
+        EXPECT_EQ(Writes(), QStringList()) << "the reader's settings were left alone";
+    }
+    EXPECT_TRUE(FUi.Messages.isEmpty()) << FUi.Messages.join(u'\n').toStdString();
+
+    // Cancelling searches nothing; a search of the user's own forgets the licence.
+    const QStringList found = Found();
+    Scan([](TfrmDriverLicenseScan&) {});
+    EXPECT_EQ(SearchConditions(), QStringList());
+    EXPECT_EQ(Found(), found);
+    Type(Edit("edtLName"), lastName);
+    FFrame->actApplyExecute();
+    EXPECT_FALSE(FFrame->LastSearchDLScanned());
+    EXPECT_EQ(FFrame->DriverLicenseInfo(), TQvDriverLicenseInfo());
+
+    // A card without a number or a name would find everybody.
+    Scan([](TfrmDriverLicenseScan& dialog) {
+        AcceptCard(dialog, QStringLiteral("%GAATLANTA^^1 MAIN ST^?;636010=150819700704=?") +
+                               QStringLiteral("%0130301-1234 C RESTRICTNSENDR1510180BROBLU?"));
+    });
+    EXPECT_EQ(SearchConditions(), QStringList());
+    EXPECT_EQ(FUi.Messages, QStringList{QStringLiteral("Information: The scanned license holds neither a "
+                                                       "license number nor a name to search by.")});
+}
+
+class MniSearchOfficerTest : public MniSearchFrameTest {
+protected:
+    // Does what the user does in the employee lookup that open() opens, if it opens; the lookup
+    // is cancelled when the user leaves it open. True when it opened.
+    bool LookUp(const std::function<void()>& open, const std::function<void(TfrmSearchEmpMast&)>& user) {
+        bool opened = false;
+        const auto answer = WhenModal([&](QWidget& modal) {
+            auto* dialog = qobject_cast<TfrmSearchEmpMast*>(&modal);
+            ASSERT_TRUE(dialog);
+            opened = true;
+            ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+            if (user)
+                user(*dialog);
+            if (dialog->isVisible())
+                dialog->reject();
+        });
+        // A lookup that opens is modal: it has been answered once open() returns.
+        open();
+        return opened;
+    }
+    // Picks the employee's row and confirms it with Enter.
+    static std::function<void(TfrmSearchEmpMast&)> Pick(const QString& perNo) {
+        return [perNo](TfrmSearchEmpMast& dialog) {
+            ASSERT_TRUE(dialog.qryEmpMast().Locate(QStringLiteral("PerNo"), perNo));
+            QTest::keyClick(&dialog, Qt::Key_Return);
+        };
+    }
+};
+
+TEST_F(MniSearchOfficerTest, TheChosenOfficerIsAConditionOfTheNextSearchUntilRemoved) {
+    const QStringList officer = FConnection->Row(
+        QStringLiteral("SELECT TOP 1 PerNo, [Name] FROM EmpMast.dbo.EmpMast WHERE PerNo IN "
+                       "(SELECT AgencyCaseOfficerPerNo FROM VAZ..SpecialTracking) ORDER BY PerNo"));
+    ASSERT_EQ(officer.size(), 2);
+    const QString &perNo = officer[0], &name = officer[1];
+    ChoosePage(TfraMniSearch::SpecialTrackingPage);
+    QLineEdit* edit = Edit("edtAgencyCaseOfficer");
+    auto* button = Control<QPushButton>("btnAgencyCaseOfficer");
+    ASSERT_TRUE(button->isVisible());
+
+    ASSERT_TRUE(LookUp([&] { QTest::mouseClick(button, Qt::LeftButton); }, Pick(perNo)));
+    EXPECT_EQ(FFrame->AgencyCaseOfficerPerNo(), perNo);
+    EXPECT_EQ(edit->text(), name);
+    FFrame->actApplyExecute();
+    EXPECT_EQ(Condition(),
+              QStringLiteral("((/*SpecialTracking*/MNINo = ANY (SELECT MNINo FROM VAZ..SpecialTracking "
+                             "WHERE ((AgencyCaseOfficerPerNo = '%1')))))")
+                  .arg(perNo));
+    EXPECT_EQ(Found(), Persons(QStringLiteral("MNINO IN (SELECT MNINo FROM VAZ..SpecialTracking WHERE "
+                                              "AgencyCaseOfficerPerNo = :P)"),
+                               {perNo}));
+
+    // Tab and the arrows move on; a key that would type opens the lookup, whose Remove row,
+    // confirmed, takes the officer out of the search.
+    edit->setFocus();
+    EXPECT_FALSE(LookUp([&] { QTest::keyClick(edit, Qt::Key_Right); }, {}));
+    EXPECT_FALSE(LookUp([&] { QTest::keyClick(edit, Qt::Key_Tab); }, {}));
+    EXPECT_NE(QApplication::focusWidget(), edit);
+    FUi.ConfirmAnswers = {true};
+    EXPECT_TRUE(LookUp([&] { QTest::keyClick(edit, Qt::Key_X); }, Pick(QStringLiteral("<Remove>"))));
+    EXPECT_EQ(FUi.Questions, QStringList{QStringLiteral("Remove Agency Case Officer?")});
+    EXPECT_EQ(FFrame->AgencyCaseOfficerPerNo(), QString());
+    EXPECT_EQ(edit->text(), QString());
+    FFrame->actApplyExecute();
+    EXPECT_FALSE(Condition().contains(QStringLiteral("AgencyCaseOfficerPerNo"))) << Condition().toStdString();
+
+    // Cancel keeps the officer as it was.
+    EXPECT_TRUE(LookUp([&] { QTest::mouseClick(button, Qt::LeftButton); }, {}));
+    EXPECT_EQ(FFrame->AgencyCaseOfficerPerNo(), QString());
+    EXPECT_TRUE(FUi.Messages.isEmpty()) << FUi.Messages.join(u'\n').toStdString();
 }
 
 }  // namespace

@@ -89,6 +89,14 @@ void SaveRecordFrames(const TSiteEnvironment& environment, const QString& folder
     QSize size = FrameSize;
     for (const QWidget* frame : std::initializer_list<QWidget*>{&mni, &mbi, &vehicle, &vessel})
         size = size.expandedTo(frame->minimumSizeHint());
+    // An officer of persons that the Special Tracking page's other choices find.
+    const QString officer =
+        persons
+            .Column(
+                QStringLiteral("SELECT TOP 1 st.AgencyCaseOfficerPerNo FROM VAZ..SpecialTracking st "
+                               "JOIN Cfg..CfgSpecialTrackingChoices c ON c.UniqueKey = st.MonitoringStatus "
+                               "WHERE c.Description = 'COMPLIANT' AND st.FeesPaid = 1 ORDER BY st.UniqueKey"))
+            .value(0);
     SavePages(mni, *persons.SearchQuery(), size, folder, QStringLiteral("mni"),
               {{TfraMniSearch::NamePage, [&] { type(mni, "edtLName", QStringLiteral("SMI")); }},
                {TfraMniSearch::DemographicsPage,
@@ -104,6 +112,7 @@ void SaveRecordFrames(const TSiteEnvironment& environment, const QString& folder
                {TfraMniSearch::SpecialTrackingPage, [&] {
                     Choose(mni, "cbMonitoringStatus", QStringLiteral("COMPLIANT"));
                     Child<QCheckBox>(mni, "ckFeesPaid")->setChecked(true);
+                    mni.SetAgencyCaseOfficerPerNo(officer);
                 }}});
     SavePages(mbi, *businesses.SearchQuery(QStringLiteral("SELECT ECSOBID, Business FROM MBI")), size, folder,
               QStringLiteral("mbi"), {{TfraMBISearch::BusinessPage, [&] {

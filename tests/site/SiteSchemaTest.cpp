@@ -200,6 +200,19 @@ TEST(SiteSchemaTest, TextIgnoresCaseAndDatesMustBeDayNumbers) {
     EXPECT_EQ(stored->Value(0).toDateTime().date(), QDate(2024, 6, 30));
 }
 
+TEST(SiteSchemaTest, TextKeepsToItsDeclaredLength) {
+    const auto site = TTestSite::Shared().Copy();
+    const auto session = site->Open(QStringLiteral("MNI"));
+    try {
+        session->Execute(QStringLiteral("UPDATE MNI SET SSN = '123-45-67890' WHERE ECSOID = (SELECT MIN(ECSOID) FROM MNI)"));
+        ADD_FAILURE() << "twelve characters went into VARCHAR(11)";
+    } catch (const EDatabaseError& error) {
+        EXPECT_EQ(error.Message(), QStringLiteral("String or binary data would be truncated."));
+        EXPECT_EQ(error.NativeError(), 8152);
+    }
+    EXPECT_TRUE(site->Rows(QStringLiteral("MNI"), QStringLiteral("SELECT ECSOID FROM MNI WHERE LEN(SSN) > 11")).empty());
+}
+
 TEST(SiteSchemaTest, EveryDatabaseFileUsesWriteAheadLogging) {
     const QDir folder(QDir(TTestSite::Shared().Folder()).filePath(QStringLiteral("db")));
     const QStringList files = folder.entryList({QStringLiteral("*.sqlite")});
@@ -237,24 +250,31 @@ TEST(SiteSchemaTest, DuplicatesQueriesFindTheirIndexes) {
     }
 }
 
-TEST(SiteSchemaTest, DecoratesColumnsByTheirType) {
+// Searches read the index of the column they filter on: LIKE with a prefix through the range
+// the translator adds, equality in the collation the index has.
+TEST(SiteSchemaTest, SearchesFindTheirIndexes) {
     const struct {
-        const char* Definition;
-        const char* Decorated;
-    } cases[] = {
-        {"CREATE TABLE T (A VARCHAR(20) NOT NULL, B INT)",
-         "CREATE TABLE T (A VARCHAR(20) COLLATE NOCASE NOT NULL, B INT)"},
-        {"CREATE TABLE T ([From] DATETIME, C TEXT COLLATE BINARY)",
-         "CREATE TABLE T ([From] DATETIME CHECK (typeof([From]) = 'real' OR typeof([From]) = 'integer' OR "
-         "[From] IS NULL), "
-         "C TEXT COLLATE BINARY)"},
-        {"CREATE TABLE T (K NVARCHAR(22), D DATE NOT NULL DEFAULT 0)",
-         "CREATE TABLE T (K NVARCHAR(22) COLLATE NOCASE, D DATE NOT NULL DEFAULT 0 CHECK (typeof(D) = 'real' "
-         "OR "
-         "typeof(D) = 'integer' OR D IS NULL))"},
+        const char* Database;
+        const char* Query;
+        const char* Index;
+    } searches[] = {
+        {"MNI", "SELECT ECSOID FROM MNI WHERE LNAME LIKE 'smi%'", "MNI_Names"},
+        {"MNI", "SELECT MNI.ECSOID FROM MNI, MNI_AKA WHERE MNI_AKA.ECSOID = MNI.ECSOID AND MNI_AKA.LNAME LIKE N'O''B%'",
+         "MNI_AKA_Names"},
+        {"MNI", "SELECT ECSOID FROM MNI WHERE SSN LIKE '123-4%'", "MNI_SSN"},
+        {"MNI", "SELECT UniqueKey FROM MNI WHERE ECSOID = 'zcso20mni000017'", "MNI_ECSOID"},
+        {"MBI", "SELECT ECSOBID FROM MBI WHERE Business LIKE 'ac%'", "MBI_Business"},
+        {"VAZ", "SELECT MVINo FROM MasterIndexes.Vehicle WHERE RegistrationTag LIKE 'abc%'", "Vehicle_Duplicates"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(DecorateTableDefinition(QString::fromLatin1(c.Definition)).toStdString(), c.Decorated);
+    for (const auto& search : searches) {
+        SCOPED_TRACE(search.Query);
+        QStringList plan;
+        for (const QStringList& step : TTestSite::Shared().Rows(
+                 QString::fromLatin1(search.Database), QStringLiteral("EXPLAIN QUERY PLAN ") + QString::fromUtf8(search.Query)))
+            plan.append(step.last());
+        EXPECT_FALSE(plan.filter(QStringLiteral("INDEX %1 ").arg(QLatin1String(search.Index))).isEmpty())
+            << plan.join(u'\n').toStdString();
+    }
 }
 
 }  // namespace

@@ -264,13 +264,13 @@ TEST_F(TdsEndpointTest, TransactionsCommitAndRollBack) {
     session->StartTransaction();
     session->Execute(
         QStringLiteral("INSERT INTO SHAREDINI (VariableGroup, VariableId, VariableValue, UniqueKey) "
-                       "VALUES ('TdsTest', 'A', 'rolled back', 'TdsTestKey0000000000001')"));
+                       "VALUES ('TdsTest', 'A', 'rolled back', 'TdsTestKey000000000001')"));
     session->Rollback();
     EXPECT_TRUE(value().empty());
     session->StartTransaction();
     session->Execute(
         QStringLiteral("INSERT INTO SHAREDINI (VariableGroup, VariableId, VariableValue, UniqueKey) "
-                       "VALUES ('TdsTest', 'A', 'committed', 'TdsTestKey0000000000002')"));
+                       "VALUES ('TdsTest', 'A', 'committed', 'TdsTestKey000000000002')"));
     session->Commit();
     EXPECT_EQ(value(), (std::vector<QStringList>{{"committed"}}));
 }
