@@ -16,3 +16,4 @@ TReportAnswer TDialogShellUI::ShowErrorReport(const TErrorReport& report, const 
     dialog.exec();
     return dialog.Answer();
 }
+

@@ -34,7 +34,9 @@ public:
     std::function<void(std::exception_ptr error)> OnError;
 
     void ShowMessage(TMessageKind kind, const QString& text) override { FDialogs.ShowMessage(kind, text); }
-    bool Confirm(const QString& text) override { return FDialogs.Confirm(text); }
+    bool Confirm(const QString& text, TQuestionKind kind = TQuestionKind::Confirmation) override {
+        return FDialogs.Confirm(text, kind);
+    }
     void ShowTimedMessage(const QString& caption, const QString& text, int seconds) override {
         FDialogs.ShowTimedMessage(caption, text, seconds);
     }

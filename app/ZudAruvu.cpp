@@ -1,13 +1,16 @@
 #include "app/ZudAruvu.h"
 
+#include "app/FatalErrors.h"
 #include "app/Shell.h"
 #include "app/ShellUI.h"
 #include "app/ZudApplication.h"
+#include "app/fmMerge.h"
 #include "app/fmSplash.h"
 #include "data/QvDBCommonUI.h"
 #include "data/dmAccess.h"
 #include "data/dmMastCfg.h"
 #include "data/dmSharedINI.h"
+#include "recordtypes/RecordTypeAdapters.h"
 
 namespace {
 
@@ -46,4 +49,19 @@ int RunEntrySequence(TShell& shell, const TMainWindowFactory& createMainWindow) 
         return StartupFailed;
     mainWindow->show();
     return application.Run();
+}
+
+int RunZudAruvu(TZudApplication& application) {
+    TDialogShellUI ui;
+    TShell shell(application, ui, TSiteEnvironment::System());
+    ui.OnError = [&shell](std::exception_ptr error) { shell.Reporter().HandleException(error); };
+    const TFatalErrorHandlers fatalErrors(shell.Reporter());
+    TMergeUIRegistry registry;
+    try {
+        RegisterMergeUIClasses(registry);
+    } catch (...) {
+        shell.Reporter().HandleException(std::current_exception());
+        return StartupFailed;
+    }
+    return RunEntrySequence(shell, MainWindowFactory(registry));
 }

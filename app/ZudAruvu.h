@@ -9,6 +9,7 @@
 #include <memory>
 
 class TShell;
+class TZudApplication;
 class TdtmAccess;
 class TdtmMastCfg;
 class TdtmSharedINI;
@@ -32,3 +33,7 @@ inline constexpr int StartupFailed = 1;
 
 // Runs the start-up and then the message loop; the run's exit status.
 int RunEntrySequence(TShell& shell, const TMainWindowFactory& createMainWindow);
+
+// The desktop program as main runs it: the shell with the desktop's dialogs and the last-resort
+// handlers, the record types registered in their order, then the start-up and the message loop.
+int RunZudAruvu(TZudApplication& application);

@@ -23,9 +23,13 @@ void TDialogLoginUI::ShowMessage(TMessageKind kind, const QString& text) {
     }
 }
 
-bool TDialogLoginUI::Confirm(const QString& text) {
-    return QMessageBox::question(QApplication::activeWindow(), QApplication::applicationDisplayName(),
-                                 text) == QMessageBox::Yes;
+bool TDialogLoginUI::Confirm(const QString& text, TQuestionKind kind) {
+    static constexpr QMessageBox::Icon icons[] = {QMessageBox::Question, QMessageBox::Information,
+                                                  QMessageBox::Warning};
+    QMessageBox box(icons[static_cast<int>(kind)], QApplication::applicationDisplayName(), text,
+                    QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
+    box.setDefaultButton(kind == TQuestionKind::Warning ? QMessageBox::No : QMessageBox::Yes);
+    return box.exec() == QMessageBox::Yes;
 }
 
 void TDialogLoginUI::ShowTimedMessage(const QString& caption, const QString& text, int seconds) {

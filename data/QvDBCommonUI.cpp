@@ -4,6 +4,8 @@
 #include "data/QvErrors.h"
 #include "data/WaitCursor.h"
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -79,6 +81,12 @@ void SetControlsEnabled(QWidget* control, bool enabled) {
     control->setEnabled(enabled);
     for (QWidget* child : control->findChildren<QWidget*>())
         child->setEnabled(enabled);
+}
+
+void BindButtonToAction(QAbstractButton* button, QAction* action) {
+    button->setEnabled(action->isEnabled());
+    QObject::connect(button, &QAbstractButton::clicked, action, &QAction::trigger);
+    QObject::connect(action, &QAction::enabledChanged, button, &QWidget::setEnabled);
 }
 
 std::unique_ptr<QDialog> CreateTimedMessage(const QString& caption, const QString& text) {

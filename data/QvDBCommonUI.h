@@ -8,6 +8,8 @@
 #include <memory>
 
 class IMessageUI;
+class QAbstractButton;
+class QAction;
 class QDialog;
 class QDialogButtonBox;
 class QLineEdit;
@@ -16,6 +18,9 @@ class QWidget;
 // Enables or disables the control and every control inside it, however deeply nested, so
 // that enabling a container also brings back the children that were disabled one by one.
 void SetControlsEnabled(QWidget* control, bool enabled);
+
+// Makes the button run the action and follow its enabled state.
+void BindButtonToAction(QAbstractButton* button, QAction* action);
 
 // Moves the window to the middle of the primary screen.
 void CenterOnScreen(QWidget* window);

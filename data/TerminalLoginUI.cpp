@@ -33,7 +33,7 @@ void TTerminalLoginUI::ShowMessage(TMessageKind kind, const QString& text) {
     Print(KindPrefix(kind) + text + u'\n');
 }
 
-bool TTerminalLoginUI::Confirm(const QString& text) {
+bool TTerminalLoginUI::Confirm(const QString& text, TQuestionKind) {
     Print(text + QStringLiteral(" (y/n) "));
     const std::optional<QString> answer = ReadInputLine(stdin);
     return answer && answer->trimmed().startsWith(u'y', Qt::CaseInsensitive);

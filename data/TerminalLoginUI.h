@@ -15,7 +15,7 @@ public:
 
     void ShowMessage(TMessageKind kind, const QString& text) override;
     // Yes when the answer read from stdin begins with "y" in any case.
-    bool Confirm(const QString& text) override;
+    bool Confirm(const QString& text, TQuestionKind kind = TQuestionKind::Confirmation) override;
     void ShowTimedMessage(const QString& caption, const QString& text, int seconds) override;
     void ShowError(const std::exception& error) override;
     // Nothing (no login) when stdin ends or no password can be read. The password given

@@ -3,6 +3,7 @@
 #include "data/LoginUI.h"
 #include "data/QvDBCommonUI.h"
 #include "data/QvErrors.h"
+#include "data/QvDBCommonUI.h"
 #include "data/QvMSAccess.h"
 #include "data/WaitCursor.h"
 #include "data/dmMastCfg.h"
@@ -156,9 +157,9 @@ void TfraVAZSearch::BuildControls() {
     connect(FactSave, &QAction::triggered, this, [this] { RunGuarded([this] { Save(); }); });
     connect(FactClearAll, &QAction::triggered, this,
             [this] { RunGuarded([this] { actClearAllExecute(); }); });
-    connect(FbtnApply, &QPushButton::clicked, FactApply, &QAction::trigger);
-    connect(FbtnSave, &QPushButton::clicked, FactSave, &QAction::trigger);
-    connect(FbtnClearAll, &QPushButton::clicked, FactClearAll, &QAction::trigger);
+    BindButtonToAction(FbtnApply, FactApply);
+    BindButtonToAction(FbtnSave, FactSave);
+    BindButtonToAction(FbtnClearAll, FactClearAll);
     connect(FckAdvancedSearchEnabled, &QCheckBox::clicked, this,
             [this](bool checked) { RunGuarded([this, checked] { SetAdvancedSearchEnabled(checked); }); });
     connect(FpcSearch, &QTabWidget::currentChanged, this, [this] { RunGuarded([this] { TabChanged(); }); });

@@ -102,6 +102,7 @@ public:
     QAction* actClearAll() const { return FactClearAll; }
     QTabWidget* pcSearch() const { return FpcSearch; }
     QWidget* tsAdvancedSearch() const { return FtsAdvancedSearch; }
+    QLabel* lblCount() const { return FlblCount; }
     QLabel* lblResultCount() const { return FlblResultCount; }
 
     // New filters, not yet in a list: a prefix match on a text, enabled; a lookup's (or mapped

@@ -19,7 +19,9 @@ public:
     std::function<void()> WhileReportShown;
 
     void ShowMessage(TMessageKind kind, const QString& text) override { Login.ShowMessage(kind, text); }
-    bool Confirm(const QString& text) override { return Login.Confirm(text); }
+    bool Confirm(const QString& text, TQuestionKind kind = TQuestionKind::Confirmation) override {
+        return Login.Confirm(text, kind);
+    }
     void ShowTimedMessage(const QString& caption, const QString& text, int seconds) override {
         Login.ShowTimedMessage(caption, text, seconds);
     }

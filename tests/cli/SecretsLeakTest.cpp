@@ -176,6 +176,7 @@ TEST(SecretsLeakTest, NoRunLeavesAPasswordOrAHashWhereOthersCanSeeIt) {
 
     const QString siteTool = QStringLiteral(ZUDARUVU_SITE_EXE);
     const QString mergeTool = QStringLiteral(ZUDARUVU_MERGE_EXE);
+    const QString desktop = QStringLiteral(DESKTOP_LOGIN_PROBE_EXE);
     const QString login = QStringLiteral("User Name: ");
     const std::vector<TRunCase> runs = {
         {"a site made with passwords from the environment and a file",
@@ -214,6 +215,15 @@ TEST(SecretsLeakTest, NoRunLeavesAPasswordOrAHashWhereOthersCanSeeIt) {
          login,
          "admin\n",
          2},
+        {"the desktop program, the password typed into its login dialog",
+         desktop,
+         {"ADMIN", "--password-fd", "3"},
+         site->Folder(),
+         {{"QT_QPA_PLATFORM", "offscreen"}},
+         TTestSite::AdminPassword.toUtf8() + '\n',
+         "Main window ready",
+         "\n",
+         0},
         {"a database on an SQL Server that does not answer",
          mergeTool,
          {"groups", "--type", "Names"},

@@ -29,14 +29,16 @@ public:
     QStringList TimedMessages;  // "caption: text (seconds s)"
     QStringList Messages;       // "Information: text", "Warning: ...", "Error: ..."
     QStringList Questions;
+    std::vector<TQuestionKind> QuestionKinds;
     QStringList Errors;
 
     void ShowMessage(TMessageKind kind, const QString& text) override {
         static const char* const kinds[] = {"Information", "Warning", "Error"};
         Messages.append(QLatin1String(kinds[static_cast<int>(kind)]) + QStringLiteral(": ") + text);
     }
-    bool Confirm(const QString& text) override {
+    bool Confirm(const QString& text, TQuestionKind kind = TQuestionKind::Confirmation) override {
         Questions.append(text);
+        QuestionKinds.push_back(kind);
         return TakeNext(ConfirmAnswers).value_or(false);
     }
     void ShowTimedMessage(const QString& caption, const QString& text, int seconds) override {
