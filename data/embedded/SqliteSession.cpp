@@ -2,6 +2,7 @@
 
 #include "data/QvErrors.h"
 #include "data/embedded/EmbeddedRoutines.h"
+#include "data/embedded/SiteWriteLock.h"
 #include "data/embedded/SqlServerFunctions.h"
 #include "data/embedded/SqliteConnection.h"
 #include "data/embedded/TempTables.h"
@@ -13,6 +14,22 @@
 #include <mutex>
 
 namespace {
+
+// Every database file of a site keeps a rollback journal, so that a transaction over several of
+// them commits as one through SQLite's super-journal: with write-ahead logs each file would
+// commit by itself, and a crash between two files would leave half a transaction behind.
+const QString JournalMode = QStringLiteral("truncate");
+
+// Puts an attached database (schema) into the rollback journal mode; a file of an older site that
+// still keeps a write-ahead log changes over, which only works while no other connection has it.
+void UseRollbackJournal(const TSqliteConnection& connection, const QString& schema, const QString& file) {
+    TSqliteStatement mode(connection, QStringLiteral("PRAGMA \"%1\".journal_mode = %2").arg(schema, JournalMode));
+    if (!mode.Step() || mode.Value(0).toString().compare(JournalMode, Qt::CaseInsensitive) != 0)
+        throw EDatabaseError(
+            QStringLiteral("The database file '%1' keeps a write-ahead log, which another program is using; it "
+                           "can be changed over to a rollback journal only while no other program has it open.")
+                .arg(file));
+}
 
 struct TSqliteHandle;
 
@@ -34,6 +51,10 @@ struct TSqliteHandle {
           Connection(MainFile(Catalog, database), false),
           Translator(Catalog, Database) {
         RegisterSqlServerFunctions(Connection.Handle());
+        // A transaction keeps its changes in memory until it commits: writing them into a file
+        // earlier would lock that file's readers out, this program's own lock connection among them.
+        Connection.Exec(QStringLiteral("PRAGMA cache_spill = OFF"));
+        UseRollbackJournal(Connection, QStringLiteral("main"), MainFile(Catalog, database));
     }
 
     static QString MainFile(const TSiteCatalog& catalog, const QString& database) {
@@ -145,6 +166,7 @@ public:
     ~TSqliteSession() override {
         FTempTables.reset();
         if (FInTransaction) sqlite3_exec(FHandle->Connection.Handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+        FTransactionLock.reset();
         THandlePool::Give(std::move(FHandle));
     }
 
@@ -154,7 +176,9 @@ public:
         if (FInTransaction) throw EDatabaseError(QStringLiteral("A transaction is already open on this connection."));
         // Nothing can be attached inside a transaction: attach what fits now.
         Attach(FHandle->Catalog.AttachNames());
+        auto lock = std::make_unique<TSiteWriteLock>(FHandle->Catalog.Folder());
         FHandle->Connection.Exec(QStringLiteral("BEGIN"));
+        FTransactionLock = std::move(lock);
         FInTransaction = true;
     }
     void Commit() override { EndTransaction(QStringLiteral("COMMIT")); }
@@ -164,7 +188,7 @@ public:
     std::unique_ptr<ISqlResult> Query(const QString& sqliteSql, const QVariantList& values) override {
         auto statement = std::make_unique<TSqliteStatement>(FHandle->Connection, sqliteSql);
         statement->Bind(values);
-        return std::make_unique<TSqliteResult>(std::move(statement));
+        return Execute(std::move(statement));
     }
 
     qint64 Exec(const QString& sqliteSql, const QVariantList& values) override {
@@ -201,7 +225,22 @@ private:
         }
         auto query = std::make_unique<TSqliteStatement>(FHandle->Connection, statement.Sql);
         query->Bind(params);
-        return std::make_unique<TSqliteResult>(std::move(query));
+        return Execute(std::move(query));
+    }
+
+    // A statement that changes a database outside a transaction runs under the site's write lock.
+    // (Those that return rows only read; the translator makes no statement that does both.)
+    std::unique_ptr<ISqlResult> Execute(std::unique_ptr<TSqliteStatement> statement) {
+        if (FInTransaction && sqlite3_get_autocommit(FHandle->Connection.Handle())) throw RolledBack();
+        if (FInTransaction || statement->ReadOnly()) return std::make_unique<TSqliteResult>(std::move(statement));
+        const TSiteWriteLock lock(FHandle->Catalog.Folder());
+        return std::make_unique<TSqliteResult>(std::move(statement));
+    }
+
+    // SQLite rolls a transaction back by itself after some errors (a full disk, an I/O error);
+    // what would follow must not run, or commit, as statements of their own.
+    static EDatabaseError RolledBack() {
+        return EDatabaseError(QStringLiteral("The transaction was rolled back after an error."), SQLITE_ABORT);
     }
 
     // Arguments pass by position, as SQL Server binds them; outputs go back the same way.
@@ -244,6 +283,7 @@ private:
             attach.Bind(QVariantList{FHandle->Catalog.FileOf(name), name});
             attach.Step();
             FHandle->Attached.append(name);
+            UseRollbackJournal(FHandle->Connection, name, FHandle->Catalog.FileOf(name));
         }
     }
 
@@ -264,7 +304,20 @@ private:
     void EndTransaction(const QString& command) {
         if (!FInTransaction) throw EDatabaseError(QStringLiteral("No transaction is open on this connection."));
         FInTransaction = false;
-        FHandle->Connection.Exec(command);
+        const std::unique_ptr<TSiteWriteLock> lock = std::move(FTransactionLock);
+        sqlite3* db = FHandle->Connection.Handle();
+        const bool commit = command == u"COMMIT";
+        if (sqlite3_get_autocommit(db)) {
+            if (commit) throw RolledBack();
+            return;
+        }
+        try {
+            FHandle->Connection.Exec(command);
+        } catch (const EDatabaseError&) {
+            // A commit that failed (readers that would not let go, a full disk) leaves nothing behind.
+            if (commit) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
     }
 
     TTempTables& TempTables() {
@@ -288,6 +341,7 @@ private:
 
     std::unique_ptr<TSqliteHandle> FHandle;
     bool FInTransaction = false;
+    std::unique_ptr<TSiteWriteLock> FTransactionLock;
     std::unique_ptr<TTempTables> FTempTables;
 };
 

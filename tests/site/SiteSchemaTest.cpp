@@ -200,7 +200,7 @@ TEST(SiteSchemaTest, TextIgnoresCaseAndDatesMustBeDayNumbers) {
     EXPECT_EQ(stored->Value(0).toDateTime().date(), QDate(2024, 6, 30));
 }
 
-TEST(SiteSchemaTest, EveryDatabaseFileUsesWriteAheadLogging) {
+TEST(SiteSchemaTest, EveryDatabaseFileKeepsARollbackJournalAndTempdbAWriteAheadLog) {
     const QDir folder(QDir(TTestSite::Shared().Folder()).filePath(QStringLiteral("db")));
     const QStringList files = folder.entryList({QStringLiteral("*.sqlite")});
     EXPECT_EQ(files.size(), SiteDatabaseNames().size() + 1);  // and tempdb
@@ -208,7 +208,8 @@ TEST(SiteSchemaTest, EveryDatabaseFileUsesWriteAheadLogging) {
         TSqliteConnection connection(folder.filePath(file), false);
         TSqliteStatement mode(connection, QStringLiteral("PRAGMA journal_mode"));
         ASSERT_TRUE(mode.Step());
-        EXPECT_EQ(mode.Value(0).toString(), QStringLiteral("wal")) << file.toStdString();
+        EXPECT_EQ(mode.Value(0).toString(), file == u"tempdb.sqlite" ? QStringLiteral("wal") : QStringLiteral("delete"))
+            << file.toStdString();
     }
 }
 
