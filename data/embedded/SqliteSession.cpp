@@ -18,7 +18,7 @@ namespace {
 // Every database file of a site keeps a rollback journal, so that a transaction over several of
 // them commits as one through SQLite's super-journal: with write-ahead logs each file would
 // commit by itself, and a crash between two files would leave half a transaction behind.
-const QString JournalMode = QStringLiteral("truncate");
+const QString JournalMode = QStringLiteral("delete");
 
 // Puts an attached database (schema) into the rollback journal mode; a file of an older site that
 // still keeps a write-ahead log changes over, which only works while no other connection has it.
