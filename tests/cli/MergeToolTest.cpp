@@ -100,6 +100,15 @@ TEST_F(MergeToolTest, RefusesToRunWithoutLoginRightOrSite) {
     EXPECT_EQ(Tool({"groups", "--type", "Boats"}).ExitCode, 2);
     EXPECT_EQ(Tool({"merge", "--type", "Names"}).ExitCode, 2);
 
+    // A selection without a record besides the main one: nothing to merge, nothing logged.
+    const QString main = Planted(QStringLiteral("MNI"), QStringLiteral("Duplicates")).first().section(u'\t', 0, 0);
+    for (const QStringList& numbers : {QStringList{main}, QStringList{main, main}, QStringList{main, main.toLower()}}) {
+        const TRun alone = Tool(QStringList{"merge", "--type", "Names", "--main"} + numbers);
+        EXPECT_EQ(alone.ExitCode, 2) << numbers.join(u' ').toStdString();
+        EXPECT_TRUE(alone.Err.contains(QStringLiteral("merge needs the main record and at least one duplicate.")));
+    }
+    EXPECT_EQ(Count(QStringLiteral("VAZ"), QStringLiteral("SELECT COUNT(*) FROM ZudAruvuLog")), 0);
+
     QTemporaryDir elsewhere;
     QProcess process;
     process.setWorkingDirectory(elsewhere.path());
