@@ -24,7 +24,13 @@ const QString JournalMode = QStringLiteral("delete");
 // still keeps a write-ahead log changes over, which only works while no other connection has it.
 void UseRollbackJournal(const TSqliteConnection& connection, const QString& schema, const QString& file) {
     TSqliteStatement mode(connection, QStringLiteral("PRAGMA \"%1\".journal_mode = %2").arg(schema, JournalMode));
-    if (!mode.Step() || mode.Value(0).toString().compare(JournalMode, Qt::CaseInsensitive) != 0)
+    bool changed = false;
+    try {
+        changed = mode.Step() && mode.Value(0).toString().compare(JournalMode, Qt::CaseInsensitive) == 0;
+    } catch (const EDatabaseError& error) {
+        if ((error.NativeError() & 0xff) != SQLITE_BUSY) throw;
+    }
+    if (!changed)
         throw EDatabaseError(
             QStringLiteral("The database file '%1' keeps a write-ahead log, which another program is using; it "
                            "can be changed over to a rollback journal only while no other program has it open.")
