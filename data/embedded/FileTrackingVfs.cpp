@@ -39,14 +39,18 @@ sqlite3_vfs* Underlying() {
     return underlying;
 }
 
-TTrackedFile* Tracked(sqlite3_file* file) { return reinterpret_cast<TTrackedFile*>(file); }
-sqlite3_file* Real(sqlite3_file* file) { return Tracked(file)->Real; }
+TTrackedFile* Tracked(sqlite3_file* file) {
+    return reinterpret_cast<TTrackedFile*>(file);
+}
+sqlite3_file* Real(sqlite3_file* file) {
+    return Tracked(file)->Real;
+}
 
 void NoteFailure(const char* path, int rc) {
     // Waiting for another connection and reading past the end of a file are no failures.
     const int primary = rc & 0xff;
-    if (rc == SQLITE_OK || primary == SQLITE_BUSY || primary == SQLITE_LOCKED || rc == SQLITE_IOERR_SHORT_READ ||
-        rc == SQLITE_IOERR_DELETE_NOENT || !path)
+    if (rc == SQLITE_OK || primary == SQLITE_BUSY || primary == SQLITE_LOCKED ||
+        rc == SQLITE_IOERR_SHORT_READ || rc == SQLITE_IOERR_DELETE_NOENT || !path)
         return;
     Remember(Activity().LastFailed, path);
 }
@@ -77,15 +81,21 @@ int Truncate(sqlite3_file* file, sqlite3_int64 size) {
     return Checked(file, Real(file)->pMethods->xTruncate(Real(file), size));
 }
 
-int Sync(sqlite3_file* file, int flags) { return Checked(file, Real(file)->pMethods->xSync(Real(file), flags)); }
+int Sync(sqlite3_file* file, int flags) {
+    return Checked(file, Real(file)->pMethods->xSync(Real(file), flags));
+}
 
 int FileSize(sqlite3_file* file, sqlite3_int64* size) {
     return Checked(file, Real(file)->pMethods->xFileSize(Real(file), size));
 }
 
-int Lock(sqlite3_file* file, int level) { return Checked(file, Real(file)->pMethods->xLock(Real(file), level)); }
+int Lock(sqlite3_file* file, int level) {
+    return Checked(file, Real(file)->pMethods->xLock(Real(file), level));
+}
 
-int Unlock(sqlite3_file* file, int level) { return Real(file)->pMethods->xUnlock(Real(file), level); }
+int Unlock(sqlite3_file* file, int level) {
+    return Real(file)->pMethods->xUnlock(Real(file), level);
+}
 
 int CheckReservedLock(sqlite3_file* file, int* reserved) {
     return Real(file)->pMethods->xCheckReservedLock(Real(file), reserved);
@@ -95,7 +105,9 @@ int FileControl(sqlite3_file* file, int op, void* argument) {
     return Real(file)->pMethods->xFileControl(Real(file), op, argument);
 }
 
-int SectorSize(sqlite3_file* file) { return Real(file)->pMethods->xSectorSize(Real(file)); }
+int SectorSize(sqlite3_file* file) {
+    return Real(file)->pMethods->xSectorSize(Real(file));
+}
 
 int DeviceCharacteristics(sqlite3_file* file) {
     return Real(file)->pMethods->xDeviceCharacteristics(Real(file));
@@ -109,9 +121,13 @@ int ShmLock(sqlite3_file* file, int offset, int count, int flags) {
     return Real(file)->pMethods->xShmLock(Real(file), offset, count, flags);
 }
 
-void ShmBarrier(sqlite3_file* file) { Real(file)->pMethods->xShmBarrier(Real(file)); }
+void ShmBarrier(sqlite3_file* file) {
+    Real(file)->pMethods->xShmBarrier(Real(file));
+}
 
-int ShmUnmap(sqlite3_file* file, int deleteFlag) { return Real(file)->pMethods->xShmUnmap(Real(file), deleteFlag); }
+int ShmUnmap(sqlite3_file* file, int deleteFlag) {
+    return Real(file)->pMethods->xShmUnmap(Real(file), deleteFlag);
+}
 
 int Fetch(sqlite3_file* file, sqlite3_int64 offset, int amount, void** page) {
     return Checked(file, Real(file)->pMethods->xFetch(Real(file), offset, amount, page));
@@ -122,10 +138,25 @@ int Unfetch(sqlite3_file* file, sqlite3_int64 offset, void* page) {
 }
 
 // The default VFS's files have every method of version 3.
-const sqlite3_io_methods Methods = {3,       Close,      Read,      Write,      Truncate,    Sync,
-                                    FileSize, Lock,      Unlock,    CheckReservedLock,       FileControl,
-                                    SectorSize, DeviceCharacteristics, ShmMap,  ShmLock,     ShmBarrier,
-                                    ShmUnmap, Fetch,     Unfetch};
+const sqlite3_io_methods Methods = {3,
+                                    Close,
+                                    Read,
+                                    Write,
+                                    Truncate,
+                                    Sync,
+                                    FileSize,
+                                    Lock,
+                                    Unlock,
+                                    CheckReservedLock,
+                                    FileControl,
+                                    SectorSize,
+                                    DeviceCharacteristics,
+                                    ShmMap,
+                                    ShmLock,
+                                    ShmBarrier,
+                                    ShmUnmap,
+                                    Fetch,
+                                    Unfetch};
 
 int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags) {
     TTrackedFile* tracked = Tracked(file);
@@ -159,15 +190,27 @@ int FullPathname(sqlite3_vfs*, const char* name, int size, char* out) {
     return Underlying()->xFullPathname(Underlying(), name, size, out);
 }
 
-void* DlOpen(sqlite3_vfs*, const char* name) { return Underlying()->xDlOpen(Underlying(), name); }
-void DlError(sqlite3_vfs*, int size, char* message) { Underlying()->xDlError(Underlying(), size, message); }
+void* DlOpen(sqlite3_vfs*, const char* name) {
+    return Underlying()->xDlOpen(Underlying(), name);
+}
+void DlError(sqlite3_vfs*, int size, char* message) {
+    Underlying()->xDlError(Underlying(), size, message);
+}
 void (*DlSym(sqlite3_vfs*, void* library, const char* symbol))(void) {
     return Underlying()->xDlSym(Underlying(), library, symbol);
 }
-void DlClose(sqlite3_vfs*, void* library) { Underlying()->xDlClose(Underlying(), library); }
-int Randomness(sqlite3_vfs*, int size, char* out) { return Underlying()->xRandomness(Underlying(), size, out); }
-int Sleep(sqlite3_vfs*, int microseconds) { return Underlying()->xSleep(Underlying(), microseconds); }
-int CurrentTime(sqlite3_vfs*, double* now) { return Underlying()->xCurrentTime(Underlying(), now); }
+void DlClose(sqlite3_vfs*, void* library) {
+    Underlying()->xDlClose(Underlying(), library);
+}
+int Randomness(sqlite3_vfs*, int size, char* out) {
+    return Underlying()->xRandomness(Underlying(), size, out);
+}
+int Sleep(sqlite3_vfs*, int microseconds) {
+    return Underlying()->xSleep(Underlying(), microseconds);
+}
+int CurrentTime(sqlite3_vfs*, double* now) {
+    return Underlying()->xCurrentTime(Underlying(), now);
+}
 int GetLastError(sqlite3_vfs*, int size, char* message) {
     return Underlying()->xGetLastError(Underlying(), size, message);
 }
@@ -210,6 +253,10 @@ const char* TFileTrackingVfs::Name() {
     return VfsName;
 }
 
-QString TFileTrackingVfs::LastReadFile() { return QString::fromUtf8(Activity().LastRead); }
+QString TFileTrackingVfs::LastReadFile() {
+    return QString::fromUtf8(Activity().LastRead);
+}
 
-QString TFileTrackingVfs::LastFailedFile() { return QString::fromUtf8(Activity().LastFailed); }
+QString TFileTrackingVfs::LastFailedFile() {
+    return QString::fromUtf8(Activity().LastFailed);
+}

@@ -5,13 +5,13 @@
 
 #include <QThread>
 
-#include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/file.h>
 #include <unistd.h>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 TSiteWriteLock::TSiteWriteLock(const QString& folder) {
     // The lock is the folder's own: flock() locks belong to an open file, so that two
@@ -37,4 +37,6 @@ TSiteWriteLock::TSiteWriteLock(const QString& folder) {
     }
 }
 
-TSiteWriteLock::~TSiteWriteLock() { ::close(FFile); }
+TSiteWriteLock::~TSiteWriteLock() {
+    ::close(FFile);
+}
