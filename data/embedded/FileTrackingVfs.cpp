@@ -9,20 +9,40 @@ namespace {
 
 constexpr const char* VfsName = "zudaruvu-tracking";
 
-// Plain buffers: files are read and closed while a process ends, after the destructors of its
-// thread's variables have run. The default VFS's paths are at most 512 bytes, and journals add a suffix.
+// The files of the latest reads and failures, newest first; a file read again and again takes
+// one place. Plain buffers: files are read and closed while a process ends, after the
+// destructors of its thread's variables have run. The default VFS's paths are at most 512
+// bytes, and journals add a suffix.
+class TRecentFiles {
+public:
+    void Remember(const char* path) {
+        if (std::strncmp(FPaths[FNewest], path, PathSize - 1) == 0)
+            return;
+        FNewest = (FNewest + Count - 1) % Count;
+        std::strncpy(FPaths[FNewest], path, PathSize - 1);
+    }
+    QStringList Paths() const {
+        QStringList paths;
+        for (int i = 0; i < Count && FPaths[(FNewest + i) % Count][0]; ++i)
+            paths.append(QString::fromUtf8(FPaths[(FNewest + i) % Count]));
+        return paths;
+    }
+
+private:
+    static constexpr int Count = 8;
+    static constexpr int PathSize = 1024;
+    char FPaths[Count][PathSize];
+    int FNewest;
+};
+
 struct TActivity {
-    char LastRead[1024];
-    char LastFailed[1024];
+    TRecentFiles Read;
+    TRecentFiles Failed;
 };
 
 TActivity& Activity() {
     thread_local TActivity activity{};
     return activity;
-}
-
-void Remember(char (&buffer)[1024], const char* path) {
-    std::strncpy(buffer, path, sizeof buffer - 1);
 }
 
 // An open file: the default VFS's own file lies right behind this header.
@@ -52,7 +72,7 @@ void NoteFailure(const char* path, int rc) {
     if (rc == SQLITE_OK || primary == SQLITE_BUSY || primary == SQLITE_LOCKED ||
         rc == SQLITE_IOERR_SHORT_READ || rc == SQLITE_IOERR_DELETE_NOENT || !path)
         return;
-    Remember(Activity().LastFailed, path);
+    Activity().Failed.Remember(path);
 }
 
 int Checked(sqlite3_file* file, int rc) {
@@ -69,7 +89,7 @@ int Close(sqlite3_file* file) {
 
 int Read(sqlite3_file* file, void* buffer, int amount, sqlite3_int64 offset) {
     if (Tracked(file)->Path)
-        Remember(Activity().LastRead, Tracked(file)->Path);
+        Activity().Read.Remember(Tracked(file)->Path);
     return Checked(file, Real(file)->pMethods->xRead(Real(file), buffer, amount, offset));
 }
 
@@ -253,10 +273,10 @@ const char* TFileTrackingVfs::Name() {
     return VfsName;
 }
 
-QString TFileTrackingVfs::LastReadFile() {
-    return QString::fromUtf8(Activity().LastRead);
+QStringList TFileTrackingVfs::RecentlyRead() {
+    return Activity().Read.Paths();
 }
 
-QString TFileTrackingVfs::LastFailedFile() {
-    return QString::fromUtf8(Activity().LastFailed);
+QStringList TFileTrackingVfs::RecentlyFailed() {
+    return Activity().Failed.Paths();
 }

@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <sqlite3.h>
@@ -13,6 +14,21 @@
 namespace {
 
 QString Utf8(const char* text) { return text ? QString::fromUtf8(text) : QString(); }
+
+// The latest of the files that belongs to the connection: one of its databases, or a journal
+// of one. The thread may have used other connections since.
+QString FileOfConnection(sqlite3* db, const QStringList& recent) {
+    QStringList own;
+    for (int i = 0; const char* schema = sqlite3_db_name(db, i); ++i) {
+        if (const char* file = sqlite3_db_filename(db, schema); file && *file)
+            own.append(QString::fromUtf8(file));
+    }
+    for (const QString& path : recent) {
+        if (std::any_of(own.begin(), own.end(), [&](const QString& file) { return path.startsWith(file); }))
+            return path;
+    }
+    return {};
+}
 
 // SQLite's message for an error of the disk or of a damaged file, with the file it concerns:
 // a connection reaches many files (its attached databases, their journals).
@@ -22,7 +38,8 @@ QString WithFile(sqlite3* db, const QString& message) {
     if (!damaged && code != SQLITE_FULL && code != SQLITE_IOERR && code != SQLITE_CANTOPEN)
         return message;
     // Damage shows when a page is read, so the file read last holds it.
-    const QString file = damaged ? TFileTrackingVfs::LastReadFile() : TFileTrackingVfs::LastFailedFile();
+    const QString file = FileOfConnection(
+        db, damaged ? TFileTrackingVfs::RecentlyRead() : TFileTrackingVfs::RecentlyFailed());
     if (file.isEmpty())
         return message;
     switch (code) {

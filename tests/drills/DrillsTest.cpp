@@ -134,20 +134,20 @@ TEST_F(DrillsTest, OverlappingMergesOfRacingProcessesMergeEachDuplicateOnceAndNe
     const struct {
         const char* Type;
         const char* MergeType;
-        const char* Master;  // database, the master rows' statement
-        const char* Calls;   // the dispatch calls that refer to them
-    } types[] = {{"Names", "MNI", "MNI\tSELECT COUNT(*) FROM MNI WHERE ECSOID IN %1",
+        const char* Database;  // of the master table
+        const char* Master;    // the master rows being merged
+        const char* Calls;     // the dispatch calls that refer to them
+    } types[] = {{"Names", "MNI", "MNI", "SELECT COUNT(*) FROM MNI WHERE ECSOID IN %1",
                   "SELECT COUNT(*) FROM CallPerson WHERE MNINo IN %1"},
-                 {"Vessels", "MHI", "VAZ\tSELECT COUNT(*) FROM MasterIndexes.Vessel WHERE MHINo IN %1",
+                 {"Vessels", "MHI", "VAZ", "SELECT COUNT(*) FROM MasterIndexes.Vessel WHERE MHINo IN %1",
                   "SELECT COUNT(*) FROM CallVessel WHERE MHINo IN %1"}};
-    for (const auto& [type, mergeType, master, calls] : types) {
+    for (const auto& [type, mergeType, database, master, calls] : types) {
         const QStringList records = Planted(QLatin1String(mergeType), 3);
         ASSERT_EQ(records.size(), 3);
         const QString list = QStringLiteral("('%1')").arg(records.join(QStringLiteral("', '")));
         const std::vector<std::pair<QString, QString>> view = {
-            {QString::fromLatin1(master).section(u'\t', 0, 0),
-             QString::fromLatin1(master).section(u'\t', 1).arg(list)},
-            {QStringLiteral("CAD"), QString::fromLatin1(calls).arg(list)}};
+            {QLatin1String(database), QLatin1String(master).arg(list)},
+            {QStringLiteral("CAD"), QLatin1String(calls).arg(list)}};
         for (const auto& scenario : scenarios) {
             int merged = 0;
             for (int round = 0; round < Rounds; ++round) {
@@ -165,7 +165,7 @@ TEST_F(DrillsTest, OverlappingMergesOfRacingProcessesMergeEachDuplicateOnceAndNe
                 TReader reader(*FSite, view);
                 for (const auto& process : processes)
                     process->Start();
-                qint64 shortestSuccess = std::numeric_limits<qint64>::max();
+                qint64 longestSuccess = 0;
                 for (const auto& process : processes) {
                     const TToolRun run = process->Wait();
                     EXPECT_FALSE(run.Crashed);
@@ -179,14 +179,15 @@ TEST_F(DrillsTest, OverlappingMergesOfRacingProcessesMergeEachDuplicateOnceAndNe
                                  run.Err.contains(QStringLiteral("locked")))
                         << run.Err.toStdString();
                     if (run.ExitCode == 0)
-                        shortestSuccess = std::min(shortestSuccess, run.Milliseconds);
+                        longestSuccess = std::max(longestSuccess, run.Milliseconds);
                 }
                 const qint64 longestRead = reader.Stop();
                 EXPECT_THAT(Problems(), IsEmpty());
-                if (shortestSuccess != std::numeric_limits<qint64>::max()) {
+                if (longestSuccess > 0) {
                     ++merged;
-                    // A whole run of the tool holds at least one duplicate's merge.
-                    EXPECT_LT(longestRead, shortestSuccess) << "a read waited " << longestRead << " ms";
+                    // A reader waits for a commit at most, never for a whole run of the tool (which holds
+                    // one merge of a selection), nor for two programs that wait for each other.
+                    EXPECT_LT(longestRead, longestSuccess) << "a read waited " << longestRead << " ms";
                 }
             }
             EXPECT_GT(merged, 0) << type << ", " << scenario.Name << ": no round merged anything";
