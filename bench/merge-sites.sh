@@ -79,7 +79,7 @@ log_count() { sqlite3 "$1/db/VAZ.sqlite" "SELECT COUNT(*) FROM ZudAruvuLog WHERE
 for persons in $sizes; do
     site=$work/site
     echo "== site of $persons persons =="
-    set -- $(timed "$site_tool" init "$site" --persons "$persons" --seed 1 --admin-password BENCH12345)
+    set -- $(timed "$site_tool" init "$site" --persons "$persons" --seed 1 --password-fd 3 3<<<BENCH12345)
     echo "created in $1 s"
     if [ -n "${BENCH_MERGE_SECONDS-}" ]; then bound=$BENCH_MERGE_SECONDS
     elif [ "$persons" -gt 100000 ]; then bound=60

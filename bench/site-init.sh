@@ -21,7 +21,7 @@ trap 'rm -rf "$work"' EXIT
 # Prints "seconds peak-kB rows" of one init.
 measure() {
     /usr/bin/time -f "%e %M" -o "$work/time" "$tool" init "$work/site" --persons "$1" --seed 1 \
-        --admin-password BENCH12345 >"$work/out" 2>/dev/null
+        --password-fd 3 3<<<BENCH12345 >"$work/out" 2>/dev/null
     rows=$(sed -n 's/.*tables filled, \([0-9]*\) rows/\1/p' "$work/out" | awk '{ s += $1 } END { print s }')
     echo "$(cat "$work/time") $rows"
 }

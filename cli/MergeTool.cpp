@@ -14,14 +14,15 @@ namespace {
 
 const QString Usage = QStringLiteral(
     "Usage:\n"
-    "  zudaruvu-merge [--user NAME] groups --type TYPE\n"
-    "  zudaruvu-merge [--user NAME] merge --type TYPE --main NUMBER NUMBER...\n"
-    "  zudaruvu-merge [--user NAME] auto --type TYPE\n"
+    "  zudaruvu-merge [--user NAME] [--password-fd N | --password-file PATH] groups --type TYPE\n"
+    "  zudaruvu-merge [--user NAME] [...] merge --type TYPE --main NUMBER NUMBER...\n"
+    "  zudaruvu-merge [--user NAME] [...] auto --type TYPE\n"
     "\n"
     "TYPE is one of: %1.\n"
     "Run it in a site folder (or below a Quorvane.App folder), as the desktop program.\n"
-    "Without --user the operating-system account logs in where the site allows it; the\n"
-    "password is read from the terminal or from ZUDARUVU_PASSWORD.\n");
+    "Without --user the operating-system account logs in where the site allows it. The\n"
+    "password is read from the open file descriptor N, from the file PATH (which only its\n"
+    "owner may read), from ZUDARUVU_PASSWORD (the least safe way) or from the terminal.\n");
 
 const QString LoginCaption = QStringLiteral("ZUD ARUVU UTILITY");
 const QString NoRights = QStringLiteral("Insufficient Rights to Access this Module... Contact your System Administrator.");
@@ -42,21 +43,27 @@ TMergeTool::TMergeTool(QStringList arguments) : FArguments(std::move(arguments))
 
 int TMergeTool::Run() {
     QString problem;
-    const std::optional<TCommand> command = Parse(FArguments.mid(1), problem);
+    std::optional<TCommand> command = Parse(FArguments.mid(1), problem);
     if (!command) {
         Err() << problem << "\n\n" << Usage.arg(RecordTypeCaptions().join(QStringLiteral(", "))) << Qt::flush;
         return CouldNotRun;
     }
     try {
-        return Execute(*command);
+        return Execute(std::move(*command));
     } catch (...) {
         Err() << ErrorMessage(std::current_exception()) << Qt::endl;
         return CouldNotRun;
     }
 }
 
-std::optional<TMergeTool::TCommand> TMergeTool::Parse(const QStringList& arguments, QString& problem) {
+std::optional<TMergeTool::TCommand> TMergeTool::Parse(QStringList arguments, QString& problem) {
     TCommand command;
+    try {
+        command.Passwords = TPasswordSource::TakeFrom(arguments);
+    } catch (const EPasswordOptionError& error) {
+        problem = error.Message();
+        return std::nullopt;
+    }
     for (int i = 0; i < arguments.size(); ++i) {
         const QString& argument = arguments[i];
         const bool hasValue = i + 1 < arguments.size();
@@ -104,8 +111,8 @@ std::optional<TMergeTool::TCommand> TMergeTool::Parse(const QStringList& argumen
     return command;
 }
 
-int TMergeTool::Execute(const TCommand& command) {
-    TTerminalLoginUI ui;
+int TMergeTool::Execute(TCommand command) {
+    TTerminalLoginUI ui(std::move(command.Passwords));
     TdtmAccess access(ui);
     if (!command.UserName.isEmpty()) {
         ui.SetUserName(command.UserName.toUpper());

@@ -3,12 +3,14 @@
 // measurement. Run from a site folder as the desktop program is; logs in through the
 // access module and refuses to work without the merge right.
 //
-//   zudaruvu-merge [--user NAME] groups --type TYPE
-//   zudaruvu-merge [--user NAME] merge --type TYPE --main NUMBER NUMBER...
-//   zudaruvu-merge [--user NAME] auto --type TYPE
+//   zudaruvu-merge [--user NAME] [--password-fd N | --password-file PATH] groups --type TYPE
+//   zudaruvu-merge [--user NAME] [...] merge --type TYPE --main NUMBER NUMBER...
+//   zudaruvu-merge [--user NAME] [...] auto --type TYPE
 //
 // TYPE is a record type's caption: Names, Businesses, Vehicles or Vessels. Exit status 0
 // when everything merged, 1 when errors were collected, 2 when the tool could not run.
+
+#include "data/PasswordSource.h"
 
 #include <QStringList>
 
@@ -30,11 +32,12 @@ private:
         QString Name;
         QString Type;
         QStringList Numbers;  // merge: the main record first
+        TPasswordSource Passwords;
     };
 
     // Nothing when the arguments are not a command of the tool.
-    static std::optional<TCommand> Parse(const QStringList& arguments, QString& problem);
-    int Execute(const TCommand& command);
+    static std::optional<TCommand> Parse(QStringList arguments, QString& problem);
+    int Execute(TCommand command);
     int ListGroups(TMerge& merge);
     int MergeSelection(TMerge& merge, const QStringList& numbers);
     int AutoMerge(TMerge& merge);

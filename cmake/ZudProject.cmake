@@ -26,12 +26,15 @@ function(zud_add_executable name)
   zud_common_properties(${name})
 endfunction()
 
-# zud_add_test(name [GUI] SOURCES ... [LINK ...]): one GoogleTest executable per module,
-# each test registered with ctest; GUI suites get a QApplication on the offscreen platform.
+# zud_add_test(name [GUI] [MAIN target] SOURCES ... [LINK ...]): one GoogleTest executable per
+# module, each test registered with ctest; GUI suites get a QApplication on the offscreen
+# platform. MAIN names another entry point (a library with main) instead.
 function(zud_add_test name)
-  cmake_parse_arguments(ARG "GUI" "" "SOURCES;LINK" ${ARGN})
+  cmake_parse_arguments(ARG "GUI" "MAIN" "SOURCES;LINK" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  if(ARG_GUI)
+  if(ARG_MAIN)
+    set(main ${ARG_MAIN})
+  elseif(ARG_GUI)
     set(main zud_testmain_gui)
   else()
     set(main zud_testmain_core)
@@ -42,4 +45,28 @@ function(zud_add_test name)
     DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
     DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# zud_version_data(target [FILE_DESCRIPTION text] [FILE_VERSION a.b.c.d] [PRODUCT_NAME text] ...):
+# compiles version data into the target's file, in the ELF section "zud_version" that the
+# program's version reader finds in any file it is pointed at. The fields are those of a
+# version resource: COMPANY_NAME, FILE_DESCRIPTION, FILE_VERSION, INTERNAL_NAME,
+# LEGAL_COPYRIGHT, LEGAL_TRADEMARKS, ORIGINAL_FILENAME, PRODUCT_NAME, PRODUCT_VERSION, COMMENTS.
+function(zud_version_data target)
+  set(fields CompanyName FileDescription FileVersion InternalName LegalCopyright LegalTrademarks
+             OriginalFilename ProductName ProductVersion Comments)
+  set(keywords COMPANY_NAME FILE_DESCRIPTION FILE_VERSION INTERNAL_NAME LEGAL_COPYRIGHT LEGAL_TRADEMARKS
+               ORIGINAL_FILENAME PRODUCT_NAME PRODUCT_VERSION COMMENTS)
+  cmake_parse_arguments(ARG "" "${keywords}" "" ${ARGN})
+  set(ZUD_VERSION_PAIRS "")
+  foreach(field keyword IN ZIP_LISTS fields keywords)
+    if(DEFINED ARG_${keyword})
+      string(REPLACE "\\" "\\\\" value "${ARG_${keyword}}")
+      string(REPLACE "\"" "\\\"" value "${value}")
+      string(APPEND ZUD_VERSION_PAIRS "    \"${field}\" \"\\0\" \"${value}\" \"\\0\"\n")
+    endif()
+  endforeach()
+  set(generated "${CMAKE_CURRENT_BINARY_DIR}/${target}_version_data.cpp")
+  configure_file("${PROJECT_SOURCE_DIR}/cmake/VersionData.cpp.in" "${generated}" @ONLY)
+  target_sources(${target} PRIVATE "${generated}")
 endfunction()

@@ -23,6 +23,11 @@ void TDialogLoginUI::ShowMessage(TMessageKind kind, const QString& text) {
     }
 }
 
+bool TDialogLoginUI::Confirm(const QString& text) {
+    return QMessageBox::question(QApplication::activeWindow(), QApplication::applicationDisplayName(),
+                                 text) == QMessageBox::Yes;
+}
+
 void TDialogLoginUI::ShowTimedMessage(const QString& caption, const QString& text, int seconds) {
     ::ShowTimedMessage(caption, text, seconds);
 }

@@ -7,6 +7,7 @@
 class TDialogLoginUI : public ILoginUI {
 public:
     void ShowMessage(TMessageKind kind, const QString& text) override;
+    bool Confirm(const QString& text) override;
     void ShowTimedMessage(const QString& caption, const QString& text, int seconds) override;
     void ShowError(const std::exception& error) override;
     std::optional<TLoginEntry> ShowLoginDialog(const QString& caption, bool allowChangePassword) override;

@@ -19,6 +19,8 @@ public:
 
     // A message with an OK button.
     virtual void ShowMessage(TMessageKind kind, const QString& text) = 0;
+    // A question with Yes and No; true for Yes.
+    virtual bool Confirm(const QString& text) = 0;
     // A message that holds everything up for the given seconds and goes by itself.
     virtual void ShowTimedMessage(const QString& caption, const QString& text, int seconds) = 0;
     // An error caught where it must not end the operation (the crash reporter's standard notification).

@@ -145,6 +145,14 @@ QString TQuorvaneIni::LibPath() const {
     return lib.startsWith(u'/') ? lib : QuorvaneIniFolder() + lib;
 }
 
+TSessionOptions TQuorvaneIni::SessionOptions() const {
+    TSessionOptions options;
+    options.BaseFolder = QuorvaneIniFolder();
+    options.OdbcDriver =
+        ReadString(QStringLiteral("DataProvider"), QStringLiteral("OdbcDriver"), {}).trimmed();
+    return options;
+}
+
 QString TQuorvaneIni::ReadString(const QString& section, const QString& key,
                                  const QString& defaultValue) const {
     return FileInUse().ReadString(section, key, defaultValue);

@@ -5,6 +5,7 @@
 
 #include "data/IniFile.h"
 #include "data/SiteConfigSearch.h"
+#include "data/SqlSession.h"
 
 #include <QStringList>
 
@@ -73,6 +74,10 @@ public:
 
     // The folder of the outside libraries: LibPathUnexpanded when absolute, else relative to the site file.
     QString LibPath() const;
+
+    // How the site's connection strings are opened: an embedded data source relative to the
+    // site file's folder, SQL Server through the ODBC driver of [DataProvider] OdbcDriver.
+    TSessionOptions SessionOptions() const;
 
     // Any other key of the site file in use (read into memory once).
     QString ReadString(const QString& section, const QString& key, const QString& defaultValue) const;

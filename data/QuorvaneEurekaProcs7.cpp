@@ -30,6 +30,16 @@ bool IsUnexpectedException(const std::exception& error) {
     return !IsListed(typeid(error));
 }
 
+bool IsUnexpectedException(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& exception) {
+        return IsUnexpectedException(exception);
+    } catch (...) {
+        return true;
+    }
+}
+
 const std::vector<std::type_index>& ExpectedExceptionClasses() {
     return ExpectedList();
 }

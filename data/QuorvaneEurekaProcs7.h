@@ -23,6 +23,8 @@ void RegisterExpectedException() {
 // True when the error's own class is not in the list: a descendant of a listed class
 // is unexpected, so that a new kind of failure is never silently taken for a known one.
 bool IsUnexpectedException(const std::exception& error);
+// The same for an error being handled; one that is no std::exception is unexpected.
+bool IsUnexpectedException(std::exception_ptr error);
 
 // The expected classes in the order of their registration.
 const std::vector<std::type_index>& ExpectedExceptionClasses();

@@ -14,10 +14,7 @@ const QString SelectProgramIds =
 }  // namespace
 
 std::unique_ptr<TSqlSession> TQvConfigInfo::OpenConfigSession() const {
-    // An embedded site names its database folder relative to the site configuration folder.
-    TSessionOptions options;
-    options.BaseFolder = QuorvaneIniFolder();
-    return OpenSqlSession(ConnectionString(), options);
+    return OpenSqlSession(ConnectionString(), SessionOptions());
 }
 
 QString TQvConfigInfo::LookupProgramValue(const QString& programId, const QString& fieldName,

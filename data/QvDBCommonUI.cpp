@@ -1,5 +1,7 @@
 #include "data/QvDBCommonUI.h"
 
+#include "data/LoginUI.h"
+#include "data/QvErrors.h"
 #include "data/WaitCursor.h"
 
 #include <QApplication>
@@ -26,7 +28,19 @@ constexpr int ExtraHeight = 22;
 // How long a new window may take to appear before it is painted anyway.
 constexpr int ExposeTimeoutMs = 1000;
 
-// Shows the window and paints it now: the caller blocks the thread right afterwards.
+// Accepts every text, upper-cased.
+class TUpperCaseValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+
+    State validate(QString& input, int&) const override {
+        input = input.toUpper();
+        return Acceptable;
+    }
+};
+
+}  // namespace
+
 void ShowAndPaint(QWidget& window) {
     window.show();
     window.raise();
@@ -40,19 +54,6 @@ void ShowAndPaint(QWidget& window) {
     window.repaint();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
-
-// Accepts every text, upper-cased.
-class TUpperCaseValidator : public QValidator {
-public:
-    using QValidator::QValidator;
-
-    State validate(QString& input, int&) const override {
-        input = input.toUpper();
-        return Acceptable;
-    }
-};
-
-}  // namespace
 
 void CenterOnScreen(QWidget* window) {
     if (const QScreen* screen = QGuiApplication::primaryScreen())
@@ -109,6 +110,16 @@ void ShowTimedMessage(const QString& caption, const QString& text, int seconds) 
     if (seconds > 0)
         std::this_thread::sleep_for(std::chrono::seconds(seconds));
     dialog->close();
+}
+
+void RunGuarded(IMessageUI& ui, const std::function<void()>& handler) {
+    try {
+        handler();
+    } catch (const EQvError& error) {
+        ui.ShowMessage(TMessageKind::Error, error.Message());
+    } catch (const std::exception& error) {
+        ui.ShowError(error);
+    }
 }
 
 void InstallSqlWaitCursor() {

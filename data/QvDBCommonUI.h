@@ -4,8 +4,10 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
+class IMessageUI;
 class QDialog;
 class QDialogButtonBox;
 class QLineEdit;
@@ -17,6 +19,8 @@ void SetControlsEnabled(QWidget* control, bool enabled);
 
 // Moves the window to the middle of the primary screen.
 void CenterOnScreen(QWidget* window);
+// Shows the window and paints it now, for a caller that blocks the thread right afterwards.
+void ShowAndPaint(QWidget& window);
 
 // The dialog's row of buttons: one with acceptText (object name acceptName) that emits the
 // box's accepted(), and "Cancel" (btnCancel), which rejects the dialog.
@@ -30,6 +34,10 @@ void SetUpperCaseInput(QLineEdit* edit);
 void ShowTimedMessage(const QString& caption, const QString& text, int seconds);
 // The window that ShowTimedMessage shows, not yet shown; its label is "lblMessage".
 std::unique_ptr<QDialog> CreateTimedMessage(const QString& caption, const QString& text);
+
+// Runs the handler of a button, key or timer, which Qt's event loop must not see fail: an
+// expected error (EQvError) is shown as an error message, any other goes to ui.ShowError.
+void RunGuarded(IMessageUI& ui, const std::function<void()>& handler);
 
 // Makes the data layer's helpers show the wait cursor over the application while they wait.
 void InstallSqlWaitCursor();

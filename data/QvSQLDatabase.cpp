@@ -78,9 +78,8 @@ void TQvSQLDatabase::Connect() {
                 : QStringLiteral("The site configuration has no connection for program '%1' (ConnectLib).")
                       .arg(FProgramName));
     }
-    TSessionOptions options;
+    TSessionOptions options = FConfigInfo ? FConfigInfo->SessionOptions() : TSessionOptions();
     options.LoginTimeoutSeconds = LoginTimeout;
-    if (FConfigInfo) options.BaseFolder = FConfigInfo->QuorvaneIniFolder();
     FSession = OpenSqlSession(FConnectString, options);
 }
 

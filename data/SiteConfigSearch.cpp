@@ -47,7 +47,12 @@ QString UnescapeMountField(const QByteArray& field) {
     return QString::fromUtf8(text);
 }
 
-// The volume with the longest mount point that holds path.
+QString FindOnVolume(const TMountedVolume& volume, const QString& configFile) {
+    return FindFileIgnoringCase(QDir(volume.Root).filePath(configFile));
+}
+
+}  // namespace
+
 const TMountedVolume* VolumeHolding(const std::vector<TMountedVolume>& volumes, const QString& path) {
     const TMountedVolume* best = nullptr;
     for (const TMountedVolume& volume : volumes) {
@@ -59,11 +64,12 @@ const TMountedVolume* VolumeHolding(const std::vector<TMountedVolume>& volumes, 
     return best;
 }
 
-QString FindOnVolume(const TMountedVolume& volume, const QString& configFile) {
-    return FindFileIgnoringCase(QDir(volume.Root).filePath(configFile));
+bool IsNetworkVolume(const TMountedVolume& volume) {
+    static const QSet<QString> network = {QStringLiteral("nfs"), QStringLiteral("nfs4"),
+                                          QStringLiteral("cifs"), QStringLiteral("smb3"),
+                                          QStringLiteral("fuse.sshfs")};
+    return network.contains(volume.FileSystem);
 }
-
-}  // namespace
 
 QString WithTrailingSlash(const QString& folder) {
     return folder.endsWith(u'/') ? folder : folder + u'/';

@@ -20,6 +20,10 @@ struct TMountedVolume {
 
 // Whether the drive scan may look on this volume: a local disk or a network share.
 bool IsSearchableVolume(const TMountedVolume& volume);
+// Whether the volume is a network share (NFS, SMB or SSH file system).
+bool IsNetworkVolume(const TMountedVolume& volume);
+// The volume with the longest mount point that holds the absolute path; null when none does.
+const TMountedVolume* VolumeHolding(const std::vector<TMountedVolume>& volumes, const QString& path);
 
 // Where the search looks; tests hand in their own folders.
 struct TSiteEnvironment {

@@ -46,8 +46,11 @@ protected:
 struct TSessionOptions {
     // Folder against which a relative embedded "Data Source" is resolved (the site configuration folder).
     QString BaseFolder;
-    // Seconds that a SQL Server login may take before it fails.
+    // Seconds that a SQL Server login may take before it fails, unless the connection string
+    // gives its own Connect Timeout.
     int LoginTimeoutSeconds = 15;
+    // The ODBC driver for SQL Server connection strings of the ADO/OLE DB form; empty for FreeTDS.
+    QString OdbcDriver;
 };
 
 // Opens a session for an ADO/OLE DB or ODBC style connection string; a string with

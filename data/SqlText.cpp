@@ -2,6 +2,8 @@
 
 #include "data/SqlTokenizer.h"
 
+#include <algorithm>
+
 namespace {
 
 // The position of the first token of the outermost "ORDER BY", or tokens.size().
@@ -78,4 +80,9 @@ QStringList SqlNameParts(const QString& name) {
     const TSqlTokens tokens = TokenizeSql(name.trimmed());
     if (tokens.empty() || !tokens.front().IsName()) return {name.trimmed()};
     return ReadSqlName(tokens, 0).Parts;
+}
+
+QString QuotedUnicodeStr(const QString& value) {
+    const bool ascii = std::all_of(value.begin(), value.end(), [](QChar c) { return c.unicode() < 0x80; });
+    return ascii ? QuotedStr(value) : u'N' + QuotedStr(value);
 }

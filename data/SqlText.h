@@ -21,3 +21,7 @@ QString FirstFromTable(const QString& sql);
 
 // The parts of a multi-part name (db..table gives an empty middle part).
 QStringList SqlNameParts(const QString& name);
+
+// value as a T-SQL string literal, single quotes doubled, with the N prefix when it holds a
+// character outside ASCII, so that SQL Server keeps it whatever its code page.
+QString QuotedUnicodeStr(const QString& value);

@@ -2,6 +2,7 @@
 
 #include "data/QvErrors.h"
 
+#include <QDateTime>
 #include <QRegularExpression>
 
 bool TextToBoolean(const QString& text) {
@@ -15,6 +16,25 @@ bool TextToBoolean(const QString& text) {
     if (!ok)
         throw EConvertError(QStringLiteral("'%1' is not a valid boolean value").arg(trimmed));
     return number != 0;
+}
+
+QVariant NullOf(TFieldType type) {
+    switch (type) {
+        case TFieldType::Integer:
+            return QVariant(QMetaType::fromType<int>());
+        case TFieldType::LargeInt:
+            return QVariant(QMetaType::fromType<qlonglong>());
+        case TFieldType::Float:
+            return QVariant(QMetaType::fromType<double>());
+        case TFieldType::Boolean:
+            return QVariant(QMetaType::fromType<bool>());
+        case TFieldType::DateTime:
+            return QVariant(QMetaType::fromType<QDateTime>());
+        case TFieldType::Blob:
+            return QVariant(QMetaType::fromType<QByteArray>());
+        default:
+            return QVariant(QMetaType::fromType<QString>());
+    }
 }
 
 TFieldType FieldTypeFromDeclaredType(const QString& declaredType, int* size) {

@@ -14,6 +14,9 @@ enum class TFieldType { Unknown, String, WideString, Integer, LargeInt, Float, B
 // anything else fails with EConvertError.
 bool TextToBoolean(const QString& text);
 
+// A null of the Qt type that values of the kind have (a null QDateTime for DateTime, ...).
+QVariant NullOf(TFieldType type);
+
 // The kind that a declared SQL type (VARCHAR(30), DATETIME, BIT, ...) stands for, and its size.
 TFieldType FieldTypeFromDeclaredType(const QString& declaredType, int* size = nullptr);
 

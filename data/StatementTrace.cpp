@@ -1,5 +1,7 @@
 #include "data/StatementTrace.h"
 
+#include "data/OwnerOnlyFiles.h"
+
 #include <atomic>
 #include <cstdlib>
 #include <fcntl.h>
@@ -21,7 +23,7 @@ int TraceFile() {
 int OpenTraceFile(const char* variable) {
     const char* path = std::getenv(variable);
     if (!path || !*path) return -1;
-    return ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    return OpenOwnerOnly(QString::fromLocal8Bit(path), O_WRONLY | O_APPEND | O_CREAT);
 }
 
 void AppendTraceRecord(int fd, QByteArray record) {

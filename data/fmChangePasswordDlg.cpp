@@ -31,7 +31,7 @@ QLabel* Caption(const QString& text, QWidget* buddy) {
 }  // namespace
 
 TfrmChangePasswordDlg::TfrmChangePasswordDlg(TdtmAccess& access, QWidget* parent)
-    : QDialog(parent), FAccess(access) {
+    : TMbkStartupForm<QDialog>(parent), FAccess(access) {
     setObjectName(QStringLiteral("frmChangePasswordDlg"));
     setWindowTitle(QStringLiteral("Change Password"));
 
@@ -93,16 +93,16 @@ void TfrmChangePasswordDlg::SetUserName(const QString& userName) {
 }
 
 void TfrmChangePasswordDlg::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
+    TMbkStartupForm<QDialog>::showEvent(event);
     ClearPasswords();
 }
 
 bool TfrmChangePasswordDlg::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress)
-        return QDialog::eventFilter(watched, event);
+        return TMbkStartupForm<QDialog>::eventFilter(watched, event);
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (key != Qt::Key_Return && key != Qt::Key_Enter)
-        return QDialog::eventFilter(watched, event);
+        return TMbkStartupForm<QDialog>::eventFilter(watched, event);
     if (watched == FedtOldPassword)
         FedtNewPassword->setFocus();
     else if (watched == FedtNewPassword)

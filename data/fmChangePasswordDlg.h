@@ -3,13 +3,15 @@
 // it is required) and the new one twice; all password edits turn letters into upper case.
 // Enter moves from one password to the next and, in the last, confirms; Escape cancels.
 
+#include "data/MbkThemeForm.h"
+
 #include <QDialog>
 
 class QLabel;
 class QLineEdit;
 class TdtmAccess;
 
-class TfrmChangePasswordDlg : public QDialog {
+class TfrmChangePasswordDlg : public TMbkStartupForm<QDialog> {
     Q_OBJECT
 
 public:

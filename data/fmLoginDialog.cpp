@@ -26,8 +26,8 @@ bool IsEnter(const QEvent* event) {
 }  // namespace
 
 TfrmLoginDialog::TfrmLoginDialog(QWidget* parent)
-    : QDialog(parent,
-              Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint) {
+    : TMbkStartupForm<QDialog>(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                           Qt::MSWindowsFixedSizeDialogHint) {
     setObjectName(QStringLiteral("frmLoginDialog"));
 
     auto* picture = new QLabel(this);
@@ -89,7 +89,7 @@ TLoginEntry TfrmLoginDialog::Entry() const {
 
 bool TfrmLoginDialog::eventFilter(QObject* watched, QEvent* event) {
     if (!IsEnter(event))
-        return QDialog::eventFilter(watched, event);
+        return TMbkStartupForm<QDialog>::eventFilter(watched, event);
     if (watched == FedtUserName)
         focusNextChild();
     else
@@ -98,7 +98,7 @@ bool TfrmLoginDialog::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TfrmLoginDialog::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
+    TMbkStartupForm<QDialog>::showEvent(event);
     CenterOnScreen(this);
 }
 

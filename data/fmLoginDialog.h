@@ -5,6 +5,7 @@
 // Escape cancels.
 
 #include "data/LoginUI.h"
+#include "data/MbkThemeForm.h"
 
 #include <QDialog>
 
@@ -12,7 +13,7 @@ class QCheckBox;
 class QLineEdit;
 class QWidget;
 
-class TfrmLoginDialog : public QDialog {
+class TfrmLoginDialog : public TMbkStartupForm<QDialog> {
     Q_OBJECT
 
 public:

@@ -1,7 +1,7 @@
 #include "licence/utDriversLicenseParsing.h"
 
-#include "data/QvErrors.h"
 #include "data/IniFile.h"
+#include "data/QvErrors.h"
 #include "data/SiteConfigSearch.h"
 
 #include <QCoreApplication>
@@ -46,77 +46,219 @@ std::optional<int> DigitsToInt(QStringView digits) {
     return static_cast<int>(value);
 }
 
+// The number that a text begins with; 0 when it begins with no digit or is too large.
+int LeadingNumber(QStringView text) {
+    const auto nonDigit =
+        std::find_if(text.begin(), text.end(), [](QChar c) { return c < u'0' || c > u'9'; });
+    return DigitsToInt(text.first(nonDigit - text.begin())).value_or(0);
+}
+
 // A fixed-width decimal field; nothing when it is cut short or holds anything but digits.
 std::optional<int> ReadNumber(QStringView text, qsizetype pos, qsizetype width) {
     const QStringView field = Copy(text, pos, width);
     return field.size() == width ? DigitsToInt(field) : std::nullopt;
 }
 
-// ---- Barcode header: "@", separators, "ANSI ", IIN, version, entries, designators.
+// Some readers put a UTF-8 byte-order mark before the data: one character when the text
+// was decoded, three when it arrived byte by byte.
+QStringView WithoutByteOrderMark(QStringView text) {
+    for (const QStringView mark : {QStringView(u"\uFEFF"), QStringView(u"\u00EF\u00BB\u00BF")}) {
+        if (text.startsWith(mark)) {
+            return text.sliced(mark.size());
+        }
+    }
+    return text;
+}
+
+// ---- Barcode header: "@", separators, "ANSI ", IIN, version, [jurisdiction version,]
+// number of entries, subfile designators.
 
 constexpr qsizetype SeparatorIndex = 1;   // data element separator
 constexpr qsizetype TerminatorIndex = 3;  // segment terminator
 constexpr qsizetype VersionIndex = 15;
 constexpr qsizetype DesignatorSize = 10;  // subfile type, offset (4 digits), length (4 digits)
 constexpr qsizetype SubfileTypeSize = 2;
+constexpr int SubfilesRead = 2;  // the card's own subfile and the first one of the jurisdiction
+constexpr QLatin1StringView DebugLineEnd("\n\r");
 
-// Version 3 added the jurisdiction version number before the number of entries.
-qsizetype EntriesIndex(int version) {
-    return version < 3 ? 17 : 19;
-}
-qsizetype DesignatorIndex(int version, int entry) {
-    return (version < 3 ? 19 : 21) + entry * DesignatorSize;
-}
+// Where the number of entries and the designators stand. Version 3 brought a two-digit
+// jurisdiction version before the number of entries, but version-2 cards carry it too.
+struct THeaderLayout {
+    qsizetype EntriesIndex;
+    qsizetype DesignatorsIndex;
+};
+constexpr THeaderLayout WithoutJurisdictionVersion{17, 19};
+constexpr THeaderLayout WithJurisdictionVersion{19, 21};
 
 struct TSubfileDesignator {
+    QString Type;
     int Offset = 0;
     int Length = 0;
 };
 
-std::optional<TSubfileDesignator> ReadDesignator(QStringView text, int version, int entry) {
-    const qsizetype at = DesignatorIndex(version, entry);
-    const std::optional<int> offset = ReadNumber(text, at + 2, 4);
-    const std::optional<int> length = ReadNumber(text, at + 6, 4);
+std::optional<TSubfileDesignator> ReadDesignator(QStringView text, qsizetype at) {
+    const std::optional<int> offset = ReadNumber(text, at + SubfileTypeSize, 4);
+    const std::optional<int> length = ReadNumber(text, at + SubfileTypeSize + 4, 4);
     if (!offset || !length) {
         return std::nullopt;
     }
-    return TSubfileDesignator{*offset, *length};
+    return TSubfileDesignator{Copy(text, at, SubfileTypeSize).toString(), *offset, *length};
 }
 
-int ReadVersion(QStringView text) {
-    return ReadNumber(text, VersionIndex, 2).value_or(0);
+// What the header declares.
+struct TBarcodeHeader {
+    int Version = 0;
+    qsizetype DesignatorsEnd = 0;                 // where the subfiles should begin
+    std::vector<TSubfileDesignator> Designators;  // the first SubfilesRead that can be read
+};
+
+// A layout is the card's when its first designator can be read. Only one can be: in the
+// other, the offset falls on a subfile type's letters or the number of entries on them.
+TBarcodeHeader ReadHeader(QStringView text, QStringList& notes) {
+    TBarcodeHeader header;
+    header.Version = ReadNumber(text, VersionIndex, 2).value_or(0);
+    if (header.Version <= 0) {
+        return header;
+    }
+    const auto layouts = header.Version < 3 ? std::array{WithoutJurisdictionVersion, WithJurisdictionVersion}
+                                            : std::array{WithJurisdictionVersion, WithoutJurisdictionVersion};
+    for (const THeaderLayout& layout : layouts) {
+        const int entries = ReadNumber(text, layout.EntriesIndex, 2).value_or(0);
+        if (entries <= 0 || !ReadDesignator(text, layout.DesignatorsIndex)) {
+            continue;
+        }
+        header.DesignatorsEnd = layout.DesignatorsIndex + entries * DesignatorSize;
+        for (int entry = 0; entry < std::min(entries, SubfilesRead); ++entry) {
+            const qsizetype at = layout.DesignatorsIndex + entry * DesignatorSize;
+            const std::optional<TSubfileDesignator> designator = ReadDesignator(text, at);
+            if (!designator) {
+                if (text.size() >= at + DesignatorSize) {
+                    notes << QStringLiteral("The designator of subfile %1 cannot be read: \"%2\".")
+                                 .arg(entry + 1)
+                                 .arg(Copy(text, at, DesignatorSize));
+                }
+                break;
+            }
+            header.Designators.push_back(*designator);
+        }
+        break;
+    }
+    return header;
 }
 
-int ReadEntries(QStringView text, int version) {
-    return ReadNumber(text, EntriesIndex(version), 2).value_or(0);
+// A subfile as found in the data: from its type up to and with its segment terminator.
+struct TSubfileSpan {
+    qsizetype Begin = 0;
+    qsizetype End = 0;
+    bool Complete = false;  // its end has arrived
+
+    // What follows the subfile's type.
+    QStringView Elements(QStringView text) const {
+        const qsizetype from = Begin + SubfileTypeSize;
+        return from < End ? text.sliced(from, End - from) : QStringView();
+    }
+};
+
+// Subfile types are two letters: "DL", "ID", "Z" and a letter of the jurisdiction.
+bool IsSubfileType(QStringView type) {
+    return std::all_of(type.begin(), type.end(),
+                       [](QChar c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); });
+}
+
+// Finds a subfile where its designator says, or else as the first occurrence of its type
+// after what precedes it (searchFrom) when that is a type at all. It ends after its declared length, or
+// earlier at its segment terminator, which also ends it where the data is shorter than declared. Nothing when
+// it is not (yet) in the data.
+std::optional<TSubfileSpan> LocateSubfile(QStringView text, const TSubfileDesignator& designator,
+                                          qsizetype searchFrom, QChar terminator, QStringList& notes) {
+    const QString& type = designator.Type;
+    qsizetype begin = designator.Offset;
+    if (Copy(text, begin, SubfileTypeSize) != type) {
+        const qsizetype found =
+            IsSubfileType(type) && searchFrom < text.size() ? text.indexOf(type, searchFrom) : -1;
+        if (found >= 0) {
+            notes << QStringLiteral("Subfile %1 begins at %2, not at its declared offset %3.")
+                         .arg(type)
+                         .arg(found)
+                         .arg(designator.Offset);
+            begin = found;
+        } else if (begin >= searchFrom && begin < text.size()) {
+            notes << QStringLiteral("Subfile %1 is not at its declared offset %2; read from there.")
+                         .arg(type)
+                         .arg(designator.Offset);
+        } else {
+            notes << QStringLiteral("Subfile %1 is not in the data; its declared offset is %2.")
+                         .arg(type)
+                         .arg(designator.Offset);
+            return std::nullopt;
+        }
+    }
+    const qsizetype declaredEnd = begin + designator.Length;
+    const qsizetype extentEnd = std::min(declaredEnd, text.size());
+    const qsizetype terminatorAt = text.first(extentEnd).indexOf(terminator, begin + SubfileTypeSize);
+    TSubfileSpan span;
+    span.Begin = begin;
+    if (terminatorAt >= 0) {
+        span.End = terminatorAt + 1;
+        span.Complete = true;
+        if (span.End < declaredEnd) {
+            notes << QStringLiteral("Subfile %1 declares a length of %2 but ends after %3 characters.")
+                         .arg(type)
+                         .arg(designator.Length)
+                         .arg(span.End - begin);
+        }
+    } else {
+        span.End = extentEnd;
+        span.Complete = declaredEnd <= text.size();
+        if (span.Complete) {
+            notes << QStringLiteral("Subfile %1 does not end with a segment terminator.").arg(type);
+        } else {
+            notes << QStringLiteral("Subfile %1 declares a length of %2, but the data ends after %3.")
+                         .arg(type)
+                         .arg(designator.Length)
+                         .arg(extentEnd - begin);
+        }
+    }
+    return span;
+}
+
+// The subfiles that can be read, and where the card disagrees with its own header.
+struct TBarcodeLayout {
+    int Version = 0;
+    std::vector<TSubfileSpan> Subfiles;
+    bool Complete = false;  // every subfile declared has arrived
+    QStringList Notes;
+};
+
+TBarcodeLayout ReadBarcodeLayout(QStringView text) {
+    TBarcodeLayout layout;
+    const TBarcodeHeader header = ReadHeader(text, layout.Notes);
+    layout.Version = header.Version;
+    layout.Complete = !header.Designators.empty();
+    qsizetype searchFrom = header.DesignatorsEnd;
+    for (const TSubfileDesignator& designator : header.Designators) {
+        const std::optional<TSubfileSpan> span =
+            LocateSubfile(text, designator, searchFrom, text[TerminatorIndex], layout.Notes);
+        layout.Complete = layout.Complete && span && span->Complete;
+        if (span) {
+            layout.Subfiles.push_back(*span);
+            searchFrom = span->End;
+        }
+    }
+    return layout;
 }
 
 bool IsBarcodeComplete(QStringView text) {
     if (text.size() <= TerminatorIndex || text.count(text[SeparatorIndex]) < 3) {
         return false;
     }
-    const int version = ReadVersion(text);
-    if (version < 1 || version > 3) {
-        return false;
-    }
-    const int entries = ReadEntries(text, version);
-    if (entries <= 0) {
-        return false;
-    }
-    qsizetype required = 0;
-    for (int entry = 0; entry < std::min(entries, 2); ++entry) {
-        const std::optional<TSubfileDesignator> designator = ReadDesignator(text, version, entry);
-        if (!designator || designator->Length <= 0) {
-            return false;
-        }
-        required += (entry == 0 ? designator->Offset : 0) + designator->Length;
-    }
-    return text.size() >= required;
+    const TBarcodeLayout layout = ReadBarcodeLayout(text);
+    return layout.Version >= 1 && layout.Version <= 3 && layout.Complete;
 }
 
-// Cuts a subfile into its elements. The first element ends at a data element
-// separator; a later one at the next separator or, where that gives nothing (none
-// left, or two in a row), at the segment terminator. An empty element ends the subfile.
+// Cuts a subfile into its elements. An element ends at the next data element separator
+// or, where that gives nothing (none left, or two in a row), at the segment terminator,
+// or where the subfile ends when it lacks its terminator. An empty element ends the subfile.
 std::vector<QStringView> CutElements(QStringView subfile, QChar separator, QChar terminator) {
     const auto textBefore = [subfile](qsizetype pos, QChar end) {
         const qsizetype at = subfile.indexOf(end, pos);
@@ -126,8 +268,8 @@ std::vector<QStringView> CutElements(QStringView subfile, QChar separator, QChar
     qsizetype pos = 0;
     for (;;) {
         QStringView element = textBefore(pos, separator);
-        if (element.isEmpty() && !elements.empty()) {
-            element = textBefore(pos, terminator);
+        if (element.isEmpty()) {
+            element = subfile.indexOf(terminator, pos) < 0 ? Copy(subfile, pos) : textBefore(pos, terminator);
         }
         if (element.isEmpty()) {
             return elements;
@@ -138,6 +280,8 @@ std::vector<QStringView> CutElements(QStringView subfile, QChar separator, QChar
 }
 
 // ---- Field conversions shared by both formats.
+
+constexpr double CentimetresPerInch = 2.54;
 
 // A date of the card in its parts.
 struct TCardDate {
@@ -178,15 +322,14 @@ QString SexCode(const QString& value) {
 }
 
 // Feet followed by two digits of inches (70 inches give "510") from a height such as
-// "070 IN" or "178 CM"; other values stay as they are.
+// "070 IN", "070IN" or "178 CM", rounded to the nearest inch; other values stay as they are.
 QString FeetAndInches(const QString& value) {
     const bool centimetres = value.contains(u"CM", Qt::CaseInsensitive);
     if (!centimetres && !value.contains(u"IN", Qt::CaseInsensitive)) {
         return value;
     }
-    const qsizetype blank = value.indexOf(u' ');
-    const int number = blank < 0 ? 0 : DigitsToInt(QStringView(value).first(blank)).value_or(0);
-    const int inches = centimetres ? static_cast<int>(number * 0.3937008) : number;
+    const int number = LeadingNumber(value);
+    const int inches = centimetres ? static_cast<int>(std::lround(number / CentimetresPerInch)) : number;
     return QString::number(inches / 12) + QString::number(inches % 12).rightJustified(2, u'0');
 }
 
@@ -207,6 +350,11 @@ std::pair<QString, QString> CutAtFirstBlank(const QString& name) {
         return {text, QString()};
     }
     return {text.first(blank), text.sliced(blank + 1).trimmed()};
+}
+
+// A comma separates two names as a blank does: "MARY,ANN" is two names, not "MARYANN".
+QString CleanName(QString name) {
+    return name.replace(u',', u' ').simplified();
 }
 
 struct TNameSlots {
@@ -242,10 +390,6 @@ TNameSlots BarcodeNameSlots(const QString& name) {
     return slots;
 }
 
-QString CleanName(QString name) {
-    return name.remove(u',').trimmed();
-}
-
 // ---- Magnetic stripe.
 
 constexpr QChar EndSentinel = u'?';
@@ -253,7 +397,8 @@ constexpr QChar FieldSeparator = u'^';
 constexpr QChar NameSeparator = u'$';
 constexpr QChar Track2FieldSeparator = u'=';
 
-// Reads the fields of one track from left to right; past the end every field is empty.
+// Reads the fields of one track from left to right, without the blanks that pad them;
+// past the end every field is empty.
 class TTrackReader {
 public:
     explicit TTrackReader(QStringView track) : FTrack(track) {}
@@ -262,7 +407,7 @@ public:
     QString Take(qsizetype count) {
         const QStringView field = Copy(FTrack, FPos, count);
         FPos += count;
-        return field.toString();
+        return field.trimmed().toString();
     }
     // A field of variable length ends at its separator or after maxLength characters.
     // A field of full length may lack the separator, so only a separator is skipped.
@@ -276,7 +421,7 @@ public:
     }
     QString RestUpTo(QChar separator) const {
         const qsizetype end = FTrack.indexOf(separator, std::min(FPos, FTrack.size()));
-        return Copy(FTrack, FPos, end < 0 ? -1 : end - FPos).toString();
+        return Copy(FTrack, FPos, end < 0 ? -1 : end - FPos).trimmed().toString();
     }
 
 private:
@@ -459,11 +604,20 @@ void TOperatorData::SetAAMVA_2D_Format(bool value) {
     FAAMVA_Format = false;
 }
 
+bool TOperatorData::SetFormatOf(const QString& sTempData) {
+    const QStringView text = WithoutByteOrderMark(sTempData);
+    SetAAMVA_Format(text.startsWith(u'%'));
+    if (!FAAMVA_Format) {
+        SetAAMVA_2D_Format(text.startsWith(u'@'));
+    }
+    return FAAMVA_Format || FAAMVA_2D_Format;
+}
+
 bool TOperatorData::IsAllDataRead(const QString& sTempData) const {
     if (FAAMVA_Format) {
         return sTempData.count(EndSentinel) == 3;
     }
-    return FAAMVA_2D_Format && IsBarcodeComplete(sTempData);
+    return FAAMVA_2D_Format && IsBarcodeComplete(WithoutByteOrderMark(sTempData));
 }
 
 void TOperatorData::ParseData() {
@@ -484,9 +638,10 @@ void TOperatorData::ParseData() {
 // ---- Magnetic stripe.
 
 void TOperatorData::ParseMagnetic() {
-    const QList<QStringView> tracks = QStringView(sRawData).split(EndSentinel);
+    const QList<QStringView> tracks = WithoutByteOrderMark(sRawData).split(EndSentinel);
+    // A reader may end each track with a line break.
     const auto track = [&tracks](qsizetype index) {
-        return index < tracks.size() ? tracks[index] : QStringView();
+        return index < tracks.size() ? tracks[index].trimmed() : QStringView();
     };
     ParseTrack1(track(0));
     ParseTrack2(track(1));
@@ -500,7 +655,7 @@ void TOperatorData::ParseTrack1(QStringView track) {
     sCity = reader.TakeField(FieldSeparator, 13);
     const QString name = reader.TakeField(FieldSeparator, 35);
     const auto namePart = [&name](int first, int last) {
-        return name.section(NameSeparator, first, last).remove(NameSeparator).remove(u',');
+        return CleanName(name.section(NameSeparator, first, last).replace(NameSeparator, u' '));
     };
     sLName = namePart(0, 0);
     sFName = namePart(1, 1);
@@ -508,7 +663,7 @@ void TOperatorData::ParseTrack1(QStringView track) {
     if (sLName.isEmpty() && !sMName.isEmpty()) {
         sLName = std::exchange(sMName, QString());
     }
-    sAddress = reader.RestUpTo(FieldSeparator).replace(NameSeparator, u' ');
+    sAddress = reader.RestUpTo(FieldSeparator).replace(NameSeparator, u' ').simplified();
 }
 
 void TOperatorData::ParseTrack2(QStringView track) {
@@ -573,9 +728,10 @@ const TAAMVA_2D_Element* TOperatorData::FindElement(const QString& tag) const {
     return found == FAAMVA_2D_ValueList.end() ? nullptr : &found->second;
 }
 
+// Cards pad their values with blanks; the debug text shows them as they are.
 QString TOperatorData::Element(const QString& tag) const {
     const TAAMVA_2D_Element* element = FindElement(tag);
-    return element ? element->sData : QString();
+    return element ? element->sData.trimmed() : QString();
 }
 
 // Version 1 has a residence address besides the mailing address; it stands in for a
@@ -585,26 +741,24 @@ QString TOperatorData::ElementOrResidence(const QString& tag, const QString& res
     if (element && element->sData.trimmed().isEmpty() && !residenceTag.isEmpty()) {
         return Element(residenceTag);
     }
-    return element ? element->sData : QString();
+    return Element(tag);
 }
 
 void TOperatorData::ParseBarcode() {
     FAAMVA_2D_ValueList.clear();
+    const QStringView raw = WithoutByteOrderMark(sRawData);
+    const TBarcodeLayout layout = ReadBarcodeLayout(raw);
+    AAMVA_2D_Version = layout.Version;
+    for (const TSubfileSpan& subfile : layout.Subfiles) {
+        AddElements(subfile.Elements(raw), raw[SeparatorIndex], raw[TerminatorIndex]);
+    }
+    // What the card got wrong comes first, then its elements.
     sDebugData.clear();
-    const QStringView raw(sRawData);
-    AAMVA_2D_Version = ReadVersion(raw);
-    if (AAMVA_2D_Version > 0) {  // a version read means the separators before it are there
-        const int entries = ReadEntries(raw, AAMVA_2D_Version);
-        for (int entry = 0; entry < std::min(entries, 2); ++entry) {
-            if (const auto designator = ReadDesignator(raw, AAMVA_2D_Version, entry)) {
-                AddElements(
-                    Copy(raw, designator->Offset + SubfileTypeSize, designator->Length - SubfileTypeSize),
-                    raw[SeparatorIndex], raw[TerminatorIndex]);
-            }
-        }
+    for (const QString& note : layout.Notes) {
+        sDebugData += note + DebugLineEnd;
     }
     for (const auto& [tag, element] : FAAMVA_2D_ValueList) {
-        sDebugData += element.sTag + QStringLiteral(" = ") + element.sData + QStringLiteral("\n\r");
+        sDebugData += element.sTag + QStringLiteral(" = ") + element.sData + DebugLineEnd;
     }
 
     const TAAMVA_2D_Tags& tags = TagsOf(AAMVA_2D_Version);
@@ -644,7 +798,7 @@ void TOperatorData::ParseBarcodeNames(const TAAMVA_2D_Tags& tags) {
         sLName = std::move(slots.Last);
     } else {
         sLName = Element(tags.Name);
-        std::tie(sFName, sMName) = CutAtFirstBlank(Element(tags.FirstName));
+        std::tie(sFName, sMName) = CutAtFirstBlank(Element(tags.FirstName).replace(u',', u' '));
     }
     for (QString* name : {&sFName, &sMName, &sLName}) {
         *name = CleanName(*name);

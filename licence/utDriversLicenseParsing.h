@@ -45,12 +45,18 @@ public:
     bool AAMVA_2D_Format() const { return FAAMVA_2D_Format; }
     void SetAAMVA_2D_Format(bool value);
 
+    // Sets the format by the scan's first character after any byte-order mark: "%" the
+    // magnetic stripe, "@" the barcode. False, with both flags cleared, for anything else.
+    bool SetFormatOf(const QString& sTempData);
+
     // Whether the text is complete in the current format; false when no format is set.
+    // A barcode is complete when every subfile that its header declares has arrived,
+    // which a subfile's segment terminator shows even where its declared length is wrong.
     bool IsAllDataRead(const QString& sTempData) const;
 
     // When bAllDataRead is set, parses sRawData in the current format into the
-    // fields below. Throws EConvertError where a state rule expects digits that the
-    // data lacks.
+    // fields below, without the blanks that cards pad them with. Throws EConvertError
+    // where a state rule expects digits that the data lacks.
     void ParseData();
 
     // The date of birth; null when absent or not a valid date.
@@ -58,7 +64,7 @@ public:
 
     int AAMVA_2D_Version = 0;  // 0 when not read
     QString sRawData;          // the complete scanned text
-    QString sDebugData;        // the barcode elements, one line each
+    QString sDebugData;        // where the barcode disagrees with its header, then its elements; a line each
     QString sNumber, sNumberOverFlow, sClass, sExpirationDate, sFName, sMName, sLName, sSuffix, sDob, sSex,
         sHgt, sWgt, sEyeClr, sHairClr, sAddress, sCity, sState, sZip;
     bool bAllDataRead = false;

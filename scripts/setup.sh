@@ -7,9 +7,9 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev libqt6sql6-odbc libqt6sql6-sqlite qt6-serialport-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  unixodbc unixodbc-dev odbcinst tdsodbc
+  unixodbc unixodbc-dev odbcinst tdsodbc freetds-bin
   libsqlite3-dev sqlite3 libsodium-dev libboost-stacktrace-dev libcurl4-openssl-dev
-  fonts-dejavu-core xvfb xauth time
+  fonts-dejavu-core xvfb xauth time socat
   strace util-linux mount
   "$@"
 )

@@ -100,7 +100,9 @@ int Login(TEmbeddedDatabase& db, TParams& p) {
                       QString()};
     ParamValue(p, "PasswordExpired") = false;
     ParamValue(p, "LoginSessionKey") = QString();
-    if (!user.Found || !VerifyPassword(user.Hash, ParamValue(p, "Password").toString())) {
+    // Checked for an unknown user too (against no hash), so that both answers take as long.
+    const bool passwordRight = VerifyPassword(user.Hash, ParamValue(p, "Password").toString());
+    if (!user.Found || !passwordRight) {
         login.Reason = user.Found ? QStringLiteral("wrong password") : QStringLiteral("unknown user");
         WriteHistory(db, login, {});
         ParamValue(p, "ErrorMessage") = InvalidLogin;
@@ -183,8 +185,8 @@ void RegisterLoginRoutines() {
                                          {QStringLiteral("EmpMast")},
                                          [](TEmbeddedDatabase& db, const QVariantList& args) -> QVariant {
                                              const TUserRow user = ReadUser(db, args[0].toString());
-                                             return user.Found && !user.Disabled &&
-                                                    VerifyPassword(user.Hash, args[1].toString());
+                                             return VerifyPassword(user.Hash, args[1].toString()) &&
+                                                    user.Found && !user.Disabled;
                                          }});
     TEmbeddedRoutines::RegisterFunction({QStringLiteral("fnqv_EncryptPassword"),
                                          1,

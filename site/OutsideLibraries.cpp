@@ -1,5 +1,6 @@
 #include "site/OutsideLibraries.h"
 
+#include "data/OwnerOnlyFiles.h"
 #include "data/QvErrors.h"
 #include "data/SiteConfigSearch.h"
 
@@ -33,6 +34,7 @@ QStringList InstallOutsideLibraries(const QStringList& folders, const QString& l
         const QString target = QDir(libFolder).filePath(file);
         if (!QFile::copy(source, target))
             throw EQvError(QStringLiteral("Cannot copy %1 into %2.").arg(source, libFolder));
+        RestrictToOwner(target);
     }
     return missing;
 }

@@ -24,24 +24,33 @@ bool HasLetterAndDigit(const QString& text) {
            std::any_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); });
 }
 
-}  // namespace
-
-QString HashPassword(const QString& password) {
-    RequireSodium();
-    const QByteArray clear = Normalized(password);
+QByteArray HashOf(const QByteArray& clear) {
     char hash[crypto_pwhash_STRBYTES];
     if (crypto_pwhash_str(hash, clear.constData(), static_cast<unsigned long long>(clear.size()),
                           crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
         throw EQvError(QStringLiteral("Not enough memory to protect the password."));
-    return QString::fromLatin1(hash);
+    return QByteArray(hash);
+}
+
+}  // namespace
+
+QString HashPassword(const QString& password) {
+    RequireSodium();
+    return QString::fromLatin1(HashOf(Normalized(password)));
 }
 
 bool VerifyPassword(const QString& hash, const QString& password) {
     RequireSodium();
     const QByteArray stored = hash.toLatin1();
-    if (stored.isEmpty() || stored.size() >= crypto_pwhash_STRBYTES)
-        return false;
     const QByteArray clear = Normalized(password);
+    if (stored.size() >= crypto_pwhash_STRBYTES ||
+        crypto_pwhash_str_needs_rehash(stored.constData(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                                       crypto_pwhash_MEMLIMIT_INTERACTIVE) < 0) {
+        // No hash to check against: as much work as checking one, so that the time taken
+        // does not tell whether the user exists.
+        HashOf(clear);
+        return false;
+    }
     return crypto_pwhash_str_verify(stored.constData(), clear.constData(),
                                     static_cast<unsigned long long>(clear.size())) == 0;
 }

@@ -12,7 +12,8 @@ inline constexpr int MaxPasswordLength = 15;
 
 // Fails with EQvError when the hashing library cannot be used.
 QString HashPassword(const QString& password);
-// False also for an empty or malformed hash.
+// False also for an empty or malformed hash (a user without a password, or no user), which
+// takes as long as a wrong password.
 bool VerifyPassword(const QString& hash, const QString& password);
 
 // A new strong password from the system's secure random source (never from the seed):

@@ -1,5 +1,6 @@
 #include "site/PlantManifest.h"
 
+#include "data/OwnerOnlyFiles.h"
 #include "data/QvErrors.h"
 
 namespace {
@@ -7,8 +8,7 @@ const QString Header = QStringLiteral("RecordType\tKind\tReason\tNumbers");
 }
 
 TPlantManifest::TPlantManifest(const QString& fileName) : FFile(fileName) {
-    if (!FFile.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
-        throw EQvError(QStringLiteral("Cannot write %1: %2").arg(fileName, FFile.errorString()));
+    OpenOwnerOnly(FFile, QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text);
     FStream.setDevice(&FFile);
     FStream << Header << u'\n';
 }

@@ -1,5 +1,6 @@
 #include "site/SiteBuilder.h"
 
+#include "data/OwnerOnlyFiles.h"
 #include "data/QvErrors.h"
 #include "site/BusinessSeed.h"
 #include "site/PersonSeed.h"
@@ -8,7 +9,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QTemporaryDir>
 
 namespace {
@@ -41,8 +41,9 @@ void MakeFolder(const QDir& parent, const QString& name) {
 }
 
 void WriteText(const QString& fileName, const QString& text) {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text) || file.write(text.toUtf8()) < 0 || !file.commit())
+    QFile file(fileName);
+    OpenOwnerOnly(file, QIODevice::WriteOnly | QIODevice::Text);
+    if (file.write(text.toUtf8()) < 0 || !file.flush())
         throw EQvError(QStringLiteral("Cannot write %1: %2").arg(fileName, file.errorString()));
 }
 
@@ -99,7 +100,8 @@ TSiteReport TSiteBuilder::Build(const QString& folder, const TSiteBuildOptions& 
 
     TSiteReport report = Fill(staging.path(), options);
 
-    MakeFolder(QDir::root(), target);
+    // The site holds personal records and password hashes: only its owner may look inside.
+    MakeOwnerOnlyFolder(target);
     const QDir targetDir(target);
     for (const QString& entry : SiteFolderEntries()) {
         if (QFileInfo::exists(targetDir.filePath(entry)))
@@ -117,7 +119,7 @@ TSiteReport TSiteBuilder::Build(const QString& folder, const TSiteBuildOptions& 
 TSiteReport TSiteBuilder::Fill(const QString& staging, const TSiteBuildOptions& options) {
     const QDir dir(staging);
     for (const char* folder : {"db", "Quorvane.Cfg", "lib", "log", "help"})
-        MakeFolder(dir, folder);
+        MakeOwnerOnlyFolder(dir.filePath(QLatin1String(folder)));
 
     TSiteReport report;
     TSiteDatabases databases(dir.filePath(QStringLiteral("db")));

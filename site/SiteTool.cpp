@@ -1,5 +1,6 @@
 #include "site/SiteTool.h"
 
+#include "data/PasswordSource.h"
 #include "data/QvConfigInfo.h"
 #include "data/QvErrors.h"
 #include "data/SqlSession.h"
@@ -7,9 +8,13 @@
 #include "site/Passwords.h"
 #include "site/SiteBuilder.h"
 #include "site/SiteRoutines.h"
+#include "site/tds/TdsServer.h"
 
+#include <QDateTime>
 #include <QDir>
 
+#include <csignal>
+#include <mutex>
 #include <optional>
 
 namespace {
@@ -18,18 +23,30 @@ const QString Usage = QStringLiteral(
     "Usage:\n"
     "  zudaruvu-site init DIR [--persons N] [--businesses N] [--vehicles N] [--vessels N]\n"
     "                         [--duplicate-rate R] [--seed S] [--today YYYY-MM-DD]\n"
-    "                         [--admin-password P] [--user-password P] [--force]\n"
+    "                         [--password-fd N | --password-file PATH]\n"
+    "                         [--user-password-fd N | --user-password-file PATH] [--force]\n"
     "  zudaruvu-site query DIR --db NAME \"T-SQL\"\n"
+    "  zudaruvu-site serve DIR --port N --login NAME [--password-fd N | --password-file PATH]\n"
+    "                          [--listen ADDRESS] [--trace]\n"
     "\n"
     "init creates a complete embedded site in DIR (which must be empty, or hold a site that\n"
     "--force replaces). Businesses, vehicles and vessels default to 1/20, 6/10 and 1/30 of the\n"
     "persons (default 10000). R is the chance that a record starts a planted group of\n"
-    "duplicates (default 0.05). The same seed and day give the same site. The users ADMIN,\n"
-    "CLERK and WINUSER (the Windows login of the account running init) get --admin-password\n"
-    "and --user-password; without them a strong password is generated and shown once.\n"
+    "duplicates (default 0.05). The same seed and day give the same site. The user ADMIN gets\n"
+    "the password read from the open file descriptor N, from the file PATH (which only its\n"
+    "owner may read) or from ZUDARUVU_PASSWORD (the least safe way); CLERK and WINUSER (the\n"
+    "Windows login of the account running init) get the one of --user-password-fd or\n"
+    "--user-password-file, or ADMIN's. Without any, a strong password is generated and shown\n"
+    "once. Only the owner can open the site's folders and files.\n"
     "\n"
     "query runs one statement on the database NAME of the site in DIR and prints the rows,\n"
-    "tab-separated with a header line (NULL for a missing value), or the rows it changed.\n");
+    "tab-separated with a header line (NULL for a missing value), or the rows it changed.\n"
+    "\n"
+    "serve answers SQL Server clients (TDS 7.2 to 7.4, unencrypted) on the databases of DIR's db\n"
+    "folder until it is stopped (Ctrl+C, SIGTERM). It listens on 127.0.0.1 unless --listen names\n"
+    "another address; port 0 takes any free port, which it prints. Clients log in as NAME with the\n"
+    "password read as init reads ADMIN's, or typed on the terminal. --trace logs every request's\n"
+    "statements and parameter types (never their values) to stderr.\n");
 
 // Bad command-line usage: exit status 2.
 class EUsageError : public EQvError {
@@ -54,6 +71,13 @@ public:
         return value;
     }
     bool TakeFlag(const QString& option) { return FArguments.removeAll(option) > 0; }
+    TPasswordSource TakePasswordSource(const QString& option, bool fromEnvironment) {
+        try {
+            return TPasswordSource::TakeFrom(FArguments, option, fromEnvironment);
+        } catch (const EPasswordOptionError& error) {
+            throw EUsageError(error.Message());
+        }
+    }
     qint64 TakeCount(const QString& option, qint64 fallback) {
         const auto text = Take(option);
         if (!text)
@@ -79,14 +103,44 @@ private:
     QStringList FArguments;
 };
 
-QString CheckedPassword(const std::optional<QString>& password, const QString& userName,
-                        const QString& option) {
+// The password given for userName, upper-cased, or empty when none was given.
+QString GivenPassword(TPasswordSource& source, const QString& userName) {
+    const std::optional<QString> password = source.TakeGiven();
     if (!password)
         return {};
     if (const auto weakness = PasswordWeakness(userName, *password, 8))
-        throw EUsageError(option + QStringLiteral(": ") + *weakness);
+        throw EUsageError(QStringLiteral("The password for %1: %2").arg(userName, *weakness));
     return password->toUpper();
 }
+
+QString SiteIniFile(const QString& folder) {
+    const QString iniFile = QDir(folder).filePath(QStringLiteral("Quorvane.Cfg/Quorvane.ini"));
+    if (!QFileInfo::exists(iniFile))
+        throw EQvError(QStringLiteral("%1 holds no site (%2 is missing).").arg(folder, iniFile));
+    return iniFile;
+}
+
+// Stops a server when the process is asked to end, for as long as it lives.
+class TStopOnSignal {
+public:
+    explicit TStopOnSignal(TTdsServer& server) {
+        FServer = &server;
+        struct sigaction action {};
+        action.sa_handler = [](int) { FServer.load()->Stop(); };
+        for (const int signal : {SIGINT, SIGTERM})
+            ::sigaction(signal, &action, nullptr);
+    }
+    ~TStopOnSignal() {
+        for (const int signal : {SIGINT, SIGTERM})
+            std::signal(signal, SIG_DFL);
+        FServer = nullptr;
+    }
+    TStopOnSignal(const TStopOnSignal&) = delete;
+    TStopOnSignal& operator=(const TStopOnSignal&) = delete;
+
+private:
+    static inline std::atomic<TTdsServer*> FServer = nullptr;
+};
 
 QString Cell(const QVariant& value) {
     if (value.isNull())
@@ -118,6 +172,8 @@ int TSiteTool::Run(const QStringList& arguments) {
             Init(arguments.mid(1));
         else if (command == u"query")
             Query(arguments.mid(1));
+        else if (command == u"serve")
+            Serve(arguments.mid(1));
         else
             throw EUsageError(command.isEmpty() ? QStringLiteral("No command given.")
                                                 : QStringLiteral("Unknown command '%1'.").arg(command));
@@ -138,6 +194,9 @@ int TSiteTool::Run(const QStringList& arguments) {
 
 void TSiteTool::Init(const QStringList& arguments) {
     TArguments args(arguments);
+    // First, so that the environment's password is cleared whatever else is wrong.
+    TPasswordSource adminPassword = args.TakePasswordSource(QStringLiteral("--password"), true);
+    TPasswordSource userPassword = args.TakePasswordSource(QStringLiteral("--user-password"), false);
     TSiteBuildOptions options;
     TSeedOptions& seed = options.Seed;
     seed.Persons = args.TakeCount(QStringLiteral("--persons"), 10000);
@@ -161,12 +220,10 @@ void TSiteTool::Init(const QStringList& arguments) {
         if (!seed.Today.isValid() || seed.Today.year() < 1950)
             throw EUsageError(QStringLiteral("--today needs a date as YYYY-MM-DD."));
     }
-    options.Users.AdminPassword = CheckedPassword(args.Take(QStringLiteral("--admin-password")),
-                                                  AdminUserName, QStringLiteral("--admin-password"));
-    options.Users.UserPassword = CheckedPassword(args.Take(QStringLiteral("--user-password")), ClerkUserName,
-                                                 QStringLiteral("--user-password"));
     options.Force = args.TakeFlag(QStringLiteral("--force"));
     const QString folder = args.Rest(1).first();
+    options.Users.AdminPassword = GivenPassword(adminPassword, AdminUserName);
+    options.Users.UserPassword = GivenPassword(userPassword, ClerkUserName);
 
     const bool generated = options.Users.AdminPassword.isEmpty();
     if (generated)
@@ -220,9 +277,7 @@ void TSiteTool::Query(const QStringList& arguments) {
     if (!database)
         throw EUsageError(QStringLiteral("query needs --db NAME."));
     const QStringList rest = args.Rest(2);
-    const QString iniFile = QDir(rest[0]).filePath(QStringLiteral("Quorvane.Cfg/Quorvane.ini"));
-    if (!QFileInfo::exists(iniFile))
-        throw EQvError(QStringLiteral("%1 holds no site (%2 is missing).").arg(rest[0], iniFile));
+    const QString iniFile = SiteIniFile(rest[0]);
 
     RegisterSiteRoutines();
     // The connection comes from the site's ConnectLib, as the program's do.
@@ -230,9 +285,7 @@ void TSiteTool::Query(const QStringList& arguments) {
     const QString connection = config.GetConnectString(*database);
     if (connection.isEmpty())
         throw EQvError(QStringLiteral("The site has no connection for '%1' (ConnectLib).").arg(*database));
-    TSessionOptions sessionOptions;
-    sessionOptions.BaseFolder = config.QuorvaneIniFolder();
-    const auto session = OpenSqlSession(connection, sessionOptions);
+    const auto session = OpenSqlSession(connection, config.SessionOptions());
     const auto result = session->Execute(rest[1]);
     if (result->Columns().empty()) {
         const qint64 rows = result->RowsAffected();
@@ -249,4 +302,54 @@ void TSiteTool::Query(const QStringList& arguments) {
             cells.append(Cell(result->Value(i)));
         FOut << cells.join(u'\t') << '\n';
     }
+}
+
+void TSiteTool::Serve(const QStringList& arguments) {
+    TArguments args(arguments);
+    // First, so that the environment's password is cleared whatever else is wrong.
+    TPasswordSource passwords = args.TakePasswordSource(QStringLiteral("--password"), true);
+    TTdsServerOptions options;
+    const qint64 port = args.TakeCount(QStringLiteral("--port"), -1);
+    if (port < 0 || port > 65535)
+        throw EUsageError(QStringLiteral("serve needs --port N, a port from 0 to 65535."));
+    options.Port = static_cast<quint16>(port);
+    const auto login = args.Take(QStringLiteral("--login"));
+    if (!login || login->isEmpty())
+        throw EUsageError(QStringLiteral("serve needs --login NAME."));
+    options.ListenAddress = args.Take(QStringLiteral("--listen")).value_or(options.ListenAddress);
+    options.TraceRequests = args.TakeFlag(QStringLiteral("--trace"));
+    const QString folder = args.Rest(1).first();
+    SiteIniFile(folder);
+    options.DatabaseFolder = QDir(folder).filePath(QStringLiteral("db"));
+
+    std::mutex logLock;
+    options.Log = [this, &logLock](const QString& line) {
+        const std::lock_guard lock(logLock);
+        FErr << QDateTime::currentDateTime().toString(Qt::ISODate) << ' ' << line << '\n';
+        FErr.flush();
+    };
+    std::optional<QString> password =
+        passwords.Read(QStringLiteral("Password of the login %1: ").arg(*login));
+    if (!password || password->isEmpty())
+        throw EUsageError(
+            QStringLiteral("The login needs a password: give --password-fd, --password-file or "
+                           "ZUDARUVU_PASSWORD, or type it on the terminal."));
+    TTdsLoginCheck loginCheck(*login, *password);
+    password.reset();
+
+    // The statement trace is the clients' record of what they send; the server side adds nothing to it.
+    qunsetenv("ZUDARUVU_SQL_TRACE");
+    RegisterSiteRoutines();
+    TTdsServer server(options, std::move(loginCheck));
+    {
+        const std::lock_guard lock(logLock);
+        FOut << "Serving " << QDir(folder).absolutePath() << " at " << options.ListenAddress << ':'
+             << server.Port() << " for the login " << *login << '\n';
+        FOut.flush();
+    }
+    const TStopOnSignal stopOnSignal(server);
+    server.Run();
+    const TTdsCounters& served = server.Counters();
+    FOut << "Served " << served.Logins << " logins, " << served.Batches << " batches, " << served.Calls
+         << " procedure calls, " << served.Prepares << " prepares, " << served.Statements << " statements\n";
 }

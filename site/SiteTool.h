@@ -1,6 +1,7 @@
 #pragma once
 // The zudaruvu-site command line: "init" creates a site, "query" runs one statement on a
-// site's database through the embedded backend and prints the rows.
+// site's database through the embedded backend and prints the rows, "serve" answers SQL
+// Server clients on the site's databases.
 
 #include <QStringList>
 #include <QTextStream>
@@ -16,6 +17,7 @@ public:
 private:
     void Init(const QStringList& arguments);
     void Query(const QStringList& arguments);
+    void Serve(const QStringList& arguments);
 
     QTextStream& FOut;
     QTextStream& FErr;

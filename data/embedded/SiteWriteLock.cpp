@@ -13,6 +13,13 @@
 #include <cerrno>
 #include <cstring>
 
+namespace {
+
+// SQL Server's "Lock request time out period exceeded", which a busy database file gives too.
+constexpr int LockTimeoutError = 1222;
+
+}  // namespace
+
 TSiteWriteLock::TSiteWriteLock(const QString& folder) {
     // The lock is the folder's own: flock() locks belong to an open file, so that two
     // connections of one program exclude each other as two programs do.
@@ -30,7 +37,7 @@ TSiteWriteLock::TSiteWriteLock(const QString& folder) {
                                "for more than %2 seconds.")
                     .arg(folder)
                     .arg(SqliteBusyTimeoutMs / 1000),
-                SQLITE_BUSY);
+                LockTimeoutError);
         }
         QThread::msleep(pause);
         waited += pause;

@@ -1,15 +1,19 @@
 #include "data/embedded/SqliteConnection.h"
 
+#include "data/OwnerOnlyFiles.h"
 #include "data/QvErrors.h"
 #include "data/SqlDateTime.h"
 #include "data/embedded/FileTrackingVfs.h"
 
 #include <QDateTime>
 
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <unistd.h>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <sqlite3.h>
 
 namespace {
 
@@ -90,9 +94,35 @@ QVariant TextValue(const QString& value, TFieldType type) {
     }
 }
 
+// SQL Server's number for a failure of SQLite, so that callers (and the clients of the site's
+// TDS endpoint) can tell the cases apart on either backend; SQLite's own code where none fits.
+int SqlServerErrorNumber(int code, const QString& message) {
+    switch (code) {
+        case SQLITE_CONSTRAINT_UNIQUE: return 2601;
+        case SQLITE_CONSTRAINT_PRIMARYKEY: return 2627;
+        case SQLITE_CONSTRAINT_NOTNULL: return 515;
+        case SQLITE_CONSTRAINT_FOREIGNKEY: return 547;
+        default: break;
+    }
+    if ((code & 0xFF) == SQLITE_BUSY || (code & 0xFF) == SQLITE_LOCKED) return 1222;
+    if (code != SQLITE_ERROR) return code;
+    if (message.startsWith(u"no such table")) return 208;
+    if (message.startsWith(u"no such column")) return 207;
+    if (message.contains(u"syntax error")) return 102;
+    return code;
+}
+
 }  // namespace
 
 TSqliteConnection::TSqliteConnection(const QString& fileName, bool create) {
+    // SQLite would make a new file as the umask allows; its journals take the file's mode.
+    if (create) {
+        const int fd = OpenOwnerOnly(fileName, O_RDWR | O_CREAT);
+        if (fd < 0)
+            throw EDatabaseError(QStringLiteral("Cannot create the database file '%1': %2")
+                                     .arg(fileName, qt_error_string(errno)));
+        ::close(fd);
+    }
     const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
     if (sqlite3_open_v2(fileName.toUtf8().constData(), &FDb, flags, TFileTrackingVfs::Name()) != SQLITE_OK) {
         const QString message = Utf8(sqlite3_errmsg(FDb));
@@ -114,8 +144,10 @@ void TSqliteConnection::Exec(const QString& sql) {
 }
 
 void TSqliteConnection::Fail(const QString& context) const {
-    const QString message = WithFile(FDb, Utf8(sqlite3_errmsg(FDb)));
-    throw EDatabaseError(context.isEmpty() ? message : context + QStringLiteral(": ") + message, sqlite3_extended_errcode(FDb));
+    const QString sqliteMessage = Utf8(sqlite3_errmsg(FDb));
+    const QString message = WithFile(FDb, sqliteMessage);
+    throw EDatabaseError(context.isEmpty() ? message : context + QStringLiteral(": ") + message,
+                         SqlServerErrorNumber(sqlite3_extended_errcode(FDb), sqliteMessage));
 }
 
 TSqliteTransaction::TSqliteTransaction(TSqliteConnection& connection) : FConnection(connection) {

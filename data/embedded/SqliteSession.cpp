@@ -27,8 +27,8 @@ void UseRollbackJournal(const TSqliteConnection& connection, const QString& sche
     bool changed = false;
     try {
         changed = mode.Step() && mode.Value(0).toString().compare(JournalMode, Qt::CaseInsensitive) == 0;
-    } catch (const EDatabaseError& error) {
-        if ((error.NativeError() & 0xff) != SQLITE_BUSY) throw;
+    } catch (const EDatabaseError&) {
+        if ((sqlite3_errcode(connection.Handle()) & 0xff) != SQLITE_BUSY) throw;
     }
     if (!changed)
         throw EDatabaseError(

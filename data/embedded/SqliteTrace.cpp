@@ -9,12 +9,10 @@
 
 namespace {
 
-bool BindsPassword(sqlite3_stmt* statement) {
-    for (int i = 1; i <= sqlite3_bind_parameter_count(statement); ++i) {
-        const char* name = sqlite3_bind_parameter_name(statement, i);
-        if (name && QByteArray(name).toLower().contains("password")) return true;
-    }
-    return false;
+// Its values may be a password or a password's hash, whether the password is a parameter's
+// name or a column's.
+bool NamesPassword(const char* sql) {
+    return QByteArray(sql).toLower().contains("password");
 }
 
 }  // namespace
@@ -35,8 +33,8 @@ int TSqliteTrace::OnStatement(unsigned, void* self, void* statement, void* text)
     const char* sql = static_cast<const char*>(text);
     // A trigger's statements run again by themselves wherever the statement that fires it runs.
     if (!sql || (sql[0] == '-' && sql[1] == '-')) return 0;
-    auto* prepared = static_cast<sqlite3_stmt*>(statement);
-    char* expanded = BindsPassword(prepared) ? nullptr : sqlite3_expanded_sql(prepared);
+    char* expanded =
+        NamesPassword(sql) ? nullptr : sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(statement));
     AppendTraceRecord(trace->FFile, trace->FDatabase + '\t' + (expanded ? expanded : sql));
     sqlite3_free(expanded);
     return 0;

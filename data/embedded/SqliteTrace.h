@@ -3,8 +3,9 @@
 // names a file, every SQLite statement that a connection of the embedded backend runs is
 // appended to it as SQLite runs it, with its bound values written in, as the record
 // "<database>\t<sql>" and a NUL byte; <database> is the name of the connection's own file
-// ("MNI", "VAZ.MasterIndexes", "tempdb"). A statement with a parameter named like a
-// password is written with its placeholders only. Never on unless asked for.
+// ("MNI", "VAZ.MasterIndexes", "tempdb"). A statement that names a password (a parameter
+// or a column, such as the users' password hashes) is written with its placeholders only.
+// Never on unless asked for.
 
 #include <QByteArray>
 #include <QString>

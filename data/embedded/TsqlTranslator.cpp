@@ -348,10 +348,13 @@ private:
                 }
                 const int equals = W.Next(item);
                 if (FTokens[item].IsName() && W.IsSymbol(equals, u"=") && equals < itemEnd) {
-                    TSqlTokens moved(FTokens.begin() + W.Next(equals), FTokens.begin() + itemEnd);
+                    // The blanks after the expression stay where they are: the last item is
+                    // followed by FROM or ORDER without a comma between.
+                    const int expressionEnd = W.Prev(itemEnd) + 1;
+                    TSqlTokens moved(FTokens.begin() + W.Next(equals), FTokens.begin() + expressionEnd);
                     moved.insert(moved.end(), {Space(), Word(QStringLiteral("AS")), Space(), FTokens[item]});
                     const int oldSize = W.Size();
-                    W.Replace(item, itemEnd, moved);
+                    W.Replace(item, expressionEnd, moved);
                     itemEnd += W.Size() - oldSize;
                     end += W.Size() - oldSize;
                 }
@@ -547,6 +550,23 @@ bool MayStartQuoteOrComment(char16_t c) {
     }
 }
 
+// T-SQL block comments nest.
+qsizetype EndOfBlockComment(const QString& sql, qsizetype pos) {
+    int depth = 0;
+    while (pos + 1 < sql.size()) {
+        if (sql[pos] == u'/' && sql[pos + 1] == u'*') {
+            ++depth;
+            pos += 2;
+        } else if (sql[pos] == u'*' && sql[pos + 1] == u'/') {
+            pos += 2;
+            if (--depth == 0) return pos;
+        } else {
+            ++pos;
+        }
+    }
+    return sql.size();
+}
+
 TLiteralFreeText TakeOutStringLiterals(const QString& sql) {
     TLiteralFreeText result;
     result.Skeleton.reserve(sql.size());
@@ -574,8 +594,7 @@ TLiteralFreeText TakeOutStringLiterals(const QString& sql) {
             const qsizetype end = sql.indexOf(u'\n', pos);
             skipTo(end < 0 ? size : end);
         } else if (c == u'/' && next == u'*') {
-            // Comments hold no literal worth sharing: keep the rest of the text as it is.
-            skipTo(size);
+            skipTo(EndOfBlockComment(sql, pos));
         } else if (c == u'[') {
             skipTo(closing(pos + 1, u']'));
         } else if (c == u'"') {

@@ -9,16 +9,13 @@
 
 namespace {
 
-const QString DriverName = QStringLiteral("FreeTDS");
 // The newest protocol FreeTDS speaks; servers from 2008 on accept it.
 const QString TdsVersion = QStringLiteral("7.4");
 
-// The value of the first of these keywords that the string gives, without its braces.
+// The value of the first of these keywords that the string gives.
 QString FirstValue(const TConnectionString& parts, std::initializer_list<const char*> names) {
     for (const char* name : names) {
-        QString value = parts.Value(QLatin1String(name));
-        if (value.size() >= 2 && value.startsWith(u'{') && value.endsWith(u'}'))
-            value = value.mid(1, value.size() - 2).replace(QStringLiteral("}}"), QStringLiteral("}"));
+        const QString value = parts.Value(QLatin1String(name));
         if (!value.isEmpty())
             return value;
     }
@@ -41,11 +38,36 @@ bool IsSqlServerProvider(const QString& provider) {
     return false;
 }
 
-// A value that could be misread (separators, braces, outer blanks) goes in braces.
-QString OdbcValue(const QString& value) {
-    const bool plain =
-        !value.contains(u';') && !value.contains(u'{') && !value.contains(u'}') && value == value.trimmed();
-    return plain ? value : u'{' + QString(value).replace(QStringLiteral("}"), QStringLiteral("}}")) + u'}';
+bool IsFreeTds(const QString& driver) {
+    return driver.contains(u"FreeTDS", Qt::CaseInsensitive) ||
+           driver.contains(u"libtdsodbc", Qt::CaseInsensitive);
+}
+
+bool AsksForIntegratedSecurity(const TConnectionString& parts) {
+    return IsOneOf(FirstValue(parts, {"Integrated Security", "Trusted_Connection"}), {"SSPI", "true", "yes"});
+}
+
+// A value that could be misread (separators, braces, blanks at its ends) goes in braces. ODBC
+// doubles a "}" inside them; FreeTDS reads a braced value literally up to the first "};".
+QString OdbcValue(const QString& keyword, const QString& value, bool freeTds) {
+    const bool plain = !value.contains(u';') && !value.startsWith(u'{') && value == value.trimmed() &&
+                       (freeTds || !value.contains(u'}'));
+    if (plain)
+        return value;
+    if (!freeTds)
+        return u'{' + QString(value).replace(QStringLiteral("}"), QStringLiteral("}}")) + u'}';
+    if (value.contains(QStringLiteral("};")))
+        throw EDatabaseError(
+            QStringLiteral("The value of %1 in the connection string holds \"};\", which the FreeTDS "
+                           "driver cannot read; change it or name another ODBC driver for the site.")
+                .arg(keyword));
+    return u'{' + value + u'}';
+}
+
+int TimeoutSeconds(const TConnectionString& parts) {
+    bool ok = false;
+    const int seconds = FirstValue(parts, {"Connect Timeout", "Connection Timeout"}).toInt(&ok);
+    return ok && seconds > 0 ? seconds : 0;
 }
 
 // A Data Source of SQL Server's form: [tcp:]host[\instance][,port].
@@ -81,12 +103,12 @@ TOdbcConnectionString PassedThrough(const QString& connectionString, const TConn
         server += u',' + port;
     if (server.isEmpty())
         server = FirstValue(parts, {"DSN"});
-    return {connectionString, server, FirstValue(parts, {"Database"})};
+    return {connectionString, server, FirstValue(parts, {"Database"}), 0, AsksForIntegratedSecurity(parts)};
 }
 
 }  // namespace
 
-TOdbcConnectionString ToOdbcConnectionString(const QString& connectionString) {
+TOdbcConnectionString ToOdbcConnectionString(const QString& connectionString, const QString& driver) {
     const TConnectionString parts(connectionString);
     if (parts.Has(QStringLiteral("Driver")) || parts.Has(QStringLiteral("DSN")))
         return PassedThrough(connectionString, parts);
@@ -103,19 +125,25 @@ TOdbcConnectionString ToOdbcConnectionString(const QString& connectionString) {
         throw EDatabaseError(QStringLiteral("The connection string names no server (Data Source)."));
     const TServerAddress address = ParseDataSource(dataSource);
     const QString database = FirstValue(parts, {"Initial Catalog", "Database"});
+    const bool freeTds = IsFreeTds(driver);
+    const bool integratedSecurity = AsksForIntegratedSecurity(parts);
 
-    QStringList items = {QStringLiteral("Driver={") + DriverName + u'}'};
-    const auto add = [&items](const char* keyword, const QString& value) {
+    QStringList items = {QStringLiteral("Driver={") + driver + u'}'};
+    const auto add = [&items, freeTds](const char* keyword, const QString& value) {
         if (!value.isEmpty())
-            items.append(QLatin1String(keyword) + u'=' + OdbcValue(value));
+            items.append(QLatin1String(keyword) + u'=' + OdbcValue(QLatin1String(keyword), value, freeTds));
     };
     // An explicit port wins over the instance, as with SQL Server's own clients.
-    add("Server", address.Port.isEmpty() && !address.Instance.isEmpty()
-                      ? address.Host + u'\\' + address.Instance
-                      : address.Host);
-    add("Port", address.Port);
+    QString server = address.Port.isEmpty() && !address.Instance.isEmpty()
+                         ? address.Host + u'\\' + address.Instance
+                         : address.Host;
+    if (!freeTds && !address.Port.isEmpty())
+        server += u',' + address.Port;
+    add("Server", server);
+    if (freeTds)
+        add("Port", address.Port);
     add("Database", database);
-    if (IsOneOf(FirstValue(parts, {"Integrated Security", "Trusted_Connection"}), {"SSPI", "true", "yes"})) {
+    if (integratedSecurity) {
         add("Trusted_Connection", QStringLiteral("Yes"));
     } else {
         add("UID", FirstValue(parts, {"User ID", "UID", "User"}));
@@ -125,7 +153,8 @@ TOdbcConnectionString ToOdbcConnectionString(const QString& connectionString) {
     add("WSID", FirstValue(parts, {"Workstation ID", "WSID"}));
     if (IsOneOf(FirstValue(parts, {"Encrypt", "Use Encryption for Data"}),
                 {"true", "yes", "mandatory", "strict"}))
-        add("Encryption", QStringLiteral("require"));
-    add("TDS_Version", TdsVersion);
-    return {items.join(u';'), dataSource, database};
+        freeTds ? add("Encryption", QStringLiteral("require")) : add("Encrypt", QStringLiteral("yes"));
+    if (freeTds)
+        add("TDS_Version", TdsVersion);
+    return {items.join(u';'), dataSource, database, TimeoutSeconds(parts), integratedSecurity};
 }

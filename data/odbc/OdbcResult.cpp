@@ -1,93 +1,155 @@
 #include "data/odbc/OdbcResult.h"
 
-#include "data/odbc/OdbcErrors.h"
+#include "data/SqlDateTime.h"
 
 #include <QDateTime>
-#include <QSqlError>
-#include <QSqlField>
-#include <QSqlQuery>
-#include <QSqlRecord>
-
-#include <sql.h>
-#include <sqlext.h>
 
 namespace {
 
-std::vector<TColumnInfo> ColumnsOf(const QSqlRecord& record) {
-    std::vector<TColumnInfo> columns;
-    for (int i = 0; i < record.count(); ++i) {
-        const QSqlField field = record.field(i);
-        const TFieldType type = FieldTypeFromOdbcType(field.typeID());
+// Chunks in which long texts and bytes are read.
+constexpr qsizetype ChunkBytes = 8192;
+
+struct TColumns {
+    std::vector<TColumnInfo> Infos;
+    std::vector<SQLSMALLINT> SqlTypes;
+};
+
+TColumns DescribeColumns(const TOdbcHandle& statement) {
+    TColumns columns;
+    SQLSMALLINT count = 0;
+    CheckOdbc(SQLNumResultCols(statement.Get(), &count), statement);
+    for (SQLUSMALLINT i = 1; i <= count; ++i) {
+        SQLWCHAR name[256];
+        SQLSMALLINT nameLength = 0;
+        SQLSMALLINT sqlType = 0;
+        SQLULEN size = 0;
+        SQLSMALLINT digits = 0;
+        SQLSMALLINT nullable = 0;
+        CheckOdbc(SQLDescribeColW(statement.Get(), i, name, SQLSMALLINT(std::size(name)), &nameLength,
+                                  &sqlType, &size, &digits, &nullable),
+                  statement);
+        const TFieldType type = FieldTypeFromOdbcType(sqlType);
         const bool sized =
             type == TFieldType::String || type == TFieldType::WideString || type == TFieldType::Blob;
-        columns.push_back({field.name(), type, sized ? std::max(field.length(), 0) : 0});
+        // (max) types report no size, or a huge one: like TEXT, they have none.
+        const int columnSize = sized && size <= 8000 ? static_cast<int>(size) : 0;
+        columns.Infos.push_back(
+            {FromWideText(name, std::min<qsizetype>(nameLength, qsizetype(std::size(name)) - 1)), type,
+             columnSize});
+        columns.SqlTypes.push_back(sqlType);
     }
     return columns;
 }
 
-// Qt hands bit columns over as numbers and date or time columns as QDate or QTime.
-QVariant ColumnValue(const QVariant& value, TFieldType type) {
-    if (type == TFieldType::Boolean)
-        return value.isNull() ? QVariant(QMetaType::fromType<bool>()) : QVariant(value.toBool());
-    if (type != TFieldType::DateTime)
-        return value;
-    if (value.isNull())
-        return QVariant(QMetaType::fromType<QDateTime>());
-    if (value.typeId() == QMetaType::QDate)
-        return QDateTime(value.toDate(), QTime(0, 0));
-    // SQL Server's base date, as a time cast to datetime gets it
-    if (value.typeId() == QMetaType::QTime)
-        return QDateTime(QDate(1900, 1, 1), value.toTime());
-    return value;
+// A fixed-size value; false for NULL.
+template <typename T>
+bool ReadFixed(const TOdbcHandle& statement, SQLUSMALLINT column, SQLSMALLINT cType, T& value) {
+    SQLLEN indicator = 0;
+    CheckOdbc(SQLGetData(statement.Get(), column, cType, &value, sizeof(T), &indicator), statement);
+    return indicator != SQL_NULL_DATA;
 }
 
-class TStreamedResult final : public ISqlResult {
-public:
-    explicit TStreamedResult(std::unique_ptr<QSqlQuery> query)
-        : FQuery(std::move(query)),
-          FColumns(ColumnsOf(FQuery->record())),
-          FRowsAffected(FQuery->isSelect() ? -1 : FQuery->numRowsAffected()) {}
+// Text (UTF-16) or bytes, read in chunks; nothing for NULL.
+std::optional<QByteArray> ReadLong(const TOdbcHandle& statement, SQLUSMALLINT column, SQLSMALLINT cType) {
+    const qsizetype terminator = cType == SQL_C_WCHAR ? sizeof(SQLWCHAR) : 0;
+    QByteArray data;
+    char chunk[ChunkBytes];
+    for (;;) {
+        SQLLEN indicator = 0;
+        const SQLRETURN result = SQLGetData(statement.Get(), column, cType, chunk, sizeof chunk, &indicator);
+        if (result == SQL_NO_DATA)
+            break;
+        CheckOdbc(result, statement);
+        if (indicator == SQL_NULL_DATA)
+            return std::nullopt;
+        const bool whole = result == SQL_SUCCESS && indicator != SQL_NO_TOTAL;
+        data.append(
+            chunk, whole ? std::min<qsizetype>(indicator, ChunkBytes - terminator) : ChunkBytes - terminator);
+        if (whole)
+            break;
+    }
+    return data;
+}
 
-    const std::vector<TColumnInfo>& Columns() const override { return FColumns; }
+QVariant ReadValue(const TOdbcHandle& statement, SQLUSMALLINT column, TFieldType type, SQLSMALLINT sqlType) {
+    switch (type) {
+        case TFieldType::Integer: {
+            SQLINTEGER value = 0;
+            return ReadFixed(statement, column, SQL_C_SLONG, value) ? QVariant(int(value)) : NullOf(type);
+        }
+        case TFieldType::LargeInt: {
+            SQLBIGINT value = 0;
+            return ReadFixed(statement, column, SQL_C_SBIGINT, value) ? QVariant(qlonglong(value))
+                                                                      : NullOf(type);
+        }
+        case TFieldType::Float: {
+            SQLDOUBLE value = 0;
+            return ReadFixed(statement, column, SQL_C_DOUBLE, value) ? QVariant(value) : NullOf(type);
+        }
+        case TFieldType::Boolean: {
+            SQLCHAR value = 0;
+            return ReadFixed(statement, column, SQL_C_BIT, value) ? QVariant(value != 0) : NullOf(type);
+        }
+        case TFieldType::DateTime: {
+            if (sqlType == SQL_TYPE_TIME || sqlType == SQL_TIME) {
+                // SQL Server's base date, as a time cast to datetime gets it
+                SQL_TIME_STRUCT time{};
+                return ReadFixed(statement, column, SQL_C_TYPE_TIME, time)
+                           ? QVariant(
+                                 WallClock(QDate(1900, 1, 1), QTime(time.hour, time.minute, time.second)))
+                           : NullOf(type);
+            }
+            SQL_TIMESTAMP_STRUCT stamp{};
+            if (!ReadFixed(statement, column, SQL_C_TYPE_TIMESTAMP, stamp))
+                return NullOf(type);
+            return WallClock(
+                QDate(stamp.year, stamp.month, stamp.day),
+                QTime(stamp.hour, stamp.minute, stamp.second, static_cast<int>(stamp.fraction / 1000000)));
+        }
+        case TFieldType::Blob: {
+            const std::optional<QByteArray> bytes = ReadLong(statement, column, SQL_C_BINARY);
+            return bytes ? QVariant(*bytes) : NullOf(type);
+        }
+        default: {
+            const std::optional<QByteArray> text = ReadLong(statement, column, SQL_C_WCHAR);
+            if (!text)
+                return NullOf(type);
+            return QString::fromUtf16(reinterpret_cast<const char16_t*>(text->constData()), text->size() / 2);
+        }
+    }
+}
 
-    bool Next() override {
-        if (FQuery->next())
-            return true;
-        if (FQuery->lastError().isValid())
-            throw StatementError(*FQuery);
+// false after the last row.
+bool FetchRow(const TOdbcHandle& statement, const std::vector<TColumnInfo>& columns,
+              const std::vector<SQLSMALLINT>& sqlTypes, std::vector<QVariant>& row) {
+    const SQLRETURN result = SQLFetch(statement.Get());
+    if (result == SQL_NO_DATA)
         return false;
-    }
-
-    QVariant Value(int column) const override {
-        return ColumnValue(FQuery->value(column), FColumns.at(column).DataType);
-    }
-
-    qint64 RowsAffected() const override { return FRowsAffected; }
-
-private:
-    std::unique_ptr<QSqlQuery> FQuery;
-    std::vector<TColumnInfo> FColumns;
-    qint64 FRowsAffected;
-};
+    CheckOdbc(result, statement);
+    row.clear();
+    for (size_t i = 0; i < columns.size(); ++i)
+        row.push_back(
+            ReadValue(statement, static_cast<SQLUSMALLINT>(i + 1), columns[i].DataType, sqlTypes[i]));
+    return true;
+}
 
 class TCollectedResult final : public ISqlResult {
 public:
-    // Reads the current result set of query, replacing the one read before.
-    void ReadRows(QSqlQuery& query) {
-        FColumns = ColumnsOf(query.record());
-        FRows.clear();
-        while (query.next()) {
-            std::vector<QVariant> row;
-            row.reserve(FColumns.size());
-            for (size_t column = 0; column < FColumns.size(); ++column)
-                row.push_back(ColumnValue(query.value(int(column)), FColumns[column].DataType));
-            FRows.push_back(std::move(row));
+    TCollectedResult(const TOdbcHandle& statement, SQLRETURN executed) {
+        if (executed == SQL_NO_DATA) {
+            FRowsAffected = 0;  // a searched UPDATE or DELETE that found no row
+        } else {
+            CheckOdbc(executed, statement);
+            ReadResult(statement);
+        }
+        for (SQLRETURN more = SQLMoreResults(statement.Get()); more != SQL_NO_DATA;
+             more = SQLMoreResults(statement.Get())) {
+            CheckOdbc(more, statement);
+            ReadResult(statement);
         }
     }
 
-    void SetRowsAffected(qint64 rowsAffected) { FRowsAffected = rowsAffected; }
-
-    const std::vector<TColumnInfo>& Columns() const override { return FColumns; }
+    const std::vector<TColumnInfo>& Columns() const override { return FColumns.Infos; }
 
     bool Next() override {
         if (FRow + 1 >= FRows.size())
@@ -100,7 +162,22 @@ public:
     qint64 RowsAffected() const override { return FRowsAffected; }
 
 private:
-    std::vector<TColumnInfo> FColumns;
+    void ReadResult(const TOdbcHandle& statement) {
+        TColumns columns = DescribeColumns(statement);
+        if (columns.Infos.empty()) {
+            SQLLEN count = -1;
+            if (SQL_SUCCEEDED(SQLRowCount(statement.Get(), &count)) && count >= 0)
+                FRowsAffected = count;
+            return;
+        }
+        FColumns = std::move(columns);
+        FRows.clear();
+        std::vector<QVariant> row;
+        while (FetchRow(statement, FColumns.Infos, FColumns.SqlTypes, row))
+            FRows.push_back(row);
+    }
+
+    TColumns FColumns;
     std::vector<std::vector<QVariant>> FRows;
     size_t FRow = size_t(-1);
     qint64 FRowsAffected = -1;
@@ -149,21 +226,52 @@ TFieldType FieldTypeFromOdbcType(int sqlType) {
     }
 }
 
-std::unique_ptr<ISqlResult> StreamedResult(std::unique_ptr<QSqlQuery> query) {
-    return std::make_unique<TStreamedResult>(std::move(query));
+std::unique_ptr<ISqlResult> CollectedResult(const TOdbcHandle& statement, SQLRETURN executed) {
+    return std::make_unique<TCollectedResult>(statement, executed);
 }
 
-std::unique_ptr<ISqlResult> CollectedResult(QSqlQuery& query) {
-    auto result = std::make_unique<TCollectedResult>();
-    do {
-        if (query.isSelect())
-            result->ReadRows(query);
-        else if (query.numRowsAffected() >= 0)
-            result->SetRowsAffected(query.numRowsAffected());
-        if (query.lastError().isValid())
-            throw StatementError(query);
-    } while (query.nextResult());
-    if (query.lastError().isValid())
-        throw StatementError(query);
-    return result;
+TOdbcStreamedResult::TOdbcStreamedResult(const TOdbcHandle& statement, TOdbcStreamedResult** active)
+    : FStatement(&statement), FActive(active) {
+    TColumns columns = DescribeColumns(statement);
+    FColumns = std::move(columns.Infos);
+    FSqlTypes = std::move(columns.SqlTypes);
+    *FActive = this;
+}
+
+TOdbcStreamedResult::~TOdbcStreamedResult() {
+    Finish();
+}
+
+bool TOdbcStreamedResult::Fetch(std::vector<QVariant>& row) {
+    if (!FStatement) {
+        if (FRest.empty())
+            return false;
+        row = std::move(FRest.front());
+        FRest.pop_front();
+        return true;
+    }
+    if (FetchRow(*FStatement, FColumns, FSqlTypes, row))
+        return true;
+    Finish();
+    return false;
+}
+
+bool TOdbcStreamedResult::Next() {
+    return Fetch(FRow);
+}
+
+void TOdbcStreamedResult::Detach() {
+    std::vector<QVariant> row;
+    while (FStatement && Fetch(row))
+        FRest.push_back(row);
+}
+
+void TOdbcStreamedResult::Finish() {
+    if (FStatement)
+        SQLFreeStmt(FStatement->Get(), SQL_CLOSE);
+    FStatement = nullptr;
+    // Done with the connection: from here on the result needs neither it nor its session.
+    if (FActive && *FActive == this)
+        *FActive = nullptr;
+    FActive = nullptr;
 }

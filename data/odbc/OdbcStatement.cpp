@@ -2,12 +2,46 @@
 
 #include "data/SqlTokenizer.h"
 
+namespace {
+
+bool IsTemporaryName(const QString& name) {
+    return name.startsWith(u'#');
+}
+bool IsGlobalTemporaryName(const QString& name) {
+    return name.startsWith(QStringLiteral("##"));
+}
+
+// The next token after i that is not blank, or tokens.size().
+size_t NextWord(const TSqlTokens& tokens, size_t i) {
+    for (++i; i < tokens.size() && tokens[i].IsBlank(); ++i) {
+    }
+    return i;
+}
+
+// Notes what the statement starting at tokens[first] does to its connection.
+void NoteSessionEffect(const TSqlTokens& tokens, size_t first, TOdbcStatement& statement) {
+    const TSqlToken& word = tokens[first];
+    if (word.Is(u"SET") || word.Is(u"USE"))
+        statement.ChangesSession = true;
+    const size_t second = NextWord(tokens, first);
+    const size_t name = NextWord(tokens, second);
+    if (!(word.Is(u"CREATE") || word.Is(u"DROP")) || second >= tokens.size() ||
+        !tokens[second].Is(u"TABLE") || name >= tokens.size() || !tokens[name].IsName())
+        return;
+    const QString table = ReadSqlName(tokens, static_cast<int>(name)).Parts.last();
+    if (!IsGlobalTemporaryName(table))
+        return;
+    (word.Is(u"CREATE") ? statement.CreatesGlobalTables : statement.DropsGlobalTables).append(table);
+}
+
+}  // namespace
+
 TOdbcStatement ToOdbcStatement(const QString& sql) {
     const TSqlTokens tokens = TokenizeSql(sql);
     TOdbcStatement statement;
     TSqlTokens converted;
     int escapeDepth = 0;  // inside {...}, where ";" only ever separates a procedure's group number
-    bool statementEnded = false;
+    bool statementEnded = true;
     bool severalStatements = false;
     const TSqlToken* first = nullptr;
 
@@ -17,9 +51,15 @@ TOdbcStatement ToOdbcStatement(const QString& sql) {
             converted.push_back(token);
             continue;
         }
-        if (!first)
-            first = &token;
-        severalStatements = severalStatements || statementEnded;
+        if (statementEnded) {
+            severalStatements = first != nullptr;
+            if (!first)
+                first = &token;
+            NoteSessionEffect(tokens, i, statement);
+            statementEnded = false;
+        }
+        if (token.IsName() && IsTemporaryName(token.Name()) && !IsGlobalTemporaryName(token.Name()))
+            statement.ChangesSession = true;
         if (token.IsSymbol(u"{")) {
             ++escapeDepth;
         } else if (token.IsSymbol(u"}") && escapeDepth > 0) {

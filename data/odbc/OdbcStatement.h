@@ -9,6 +9,13 @@ struct TOdbcStatement {
     QString Sql;
     QStringList ParamNames;     // one per "?", in order
     bool SingleSelect = false;  // one SELECT and nothing else: its rows can be streamed
+
+    // What the statement leaves on its connection beyond its data: global temporary tables
+    // (record locks) it creates or drops, and anything else that lives as long as the
+    // connection (a session option, a current database, a local temporary table).
+    QStringList CreatesGlobalTables;
+    QStringList DropsGlobalTables;
+    bool ChangesSession = false;
 };
 
 // Replaces every :Name token by "?" and drops the group number ";1" of a call escape

@@ -51,28 +51,74 @@ std::optional<QStringList> Parse(TOperatorData& data, QString& failure) {
     }
 }
 
-QString CheckFormat(const QString& text, const QString& tagFile, bool magnetic) {
-    TOperatorData data(tagFile);
+// What the scan dialog sees of a text: whether it is complete, and the fields that a
+// parse gives, even of a text that is not complete.
+struct TScan {
+    bool Complete = false;
+    std::optional<QStringList> Fields;
+};
+
+TScan Scan(TOperatorData& data, const QString& text, bool magnetic, QString& failure) {
     if (magnetic) {
         data.SetAAMVA_Format(true);
     } else {
         data.SetAAMVA_2D_Format(true);
     }
-    const bool complete = data.IsAllDataRead(text);
+    TScan scan;
+    scan.Complete = data.IsAllDataRead(text);
     data.sRawData = text;
-    data.bAllDataRead = true;  // parse even what is not complete
+    data.bAllDataRead = true;
+    scan.Fields = Parse(data, failure);
+    return scan;
+}
 
+// A byte-order mark before the data changes nothing but the raw text.
+QString CheckByteOrderMark(const QString& text, const QString& tagFile, bool magnetic, const TScan& plain) {
+    const QString mark = QStringLiteral("\u00EF\u00BB\u00BF");  // as bytes read one by one
+    if (text.startsWith(mark)) {
+        return {};
+    }
+    TOperatorData data(tagFile);
     QString failure;
-    const std::optional<QStringList> first = Parse(data, failure);
+    const TScan marked = Scan(data, mark + text, magnetic, failure);
+    if (!failure.isEmpty()) {
+        return failure;
+    }
+    if (marked.Complete != plain.Complete) {
+        return QStringLiteral("a byte-order mark changed whether the data is complete");
+    }
+    const auto withoutRawData = [](std::optional<QStringList> fields) {
+        if (fields) {
+            fields->removeFirst();
+        }
+        return fields;
+    };
+    if (withoutRawData(marked.Fields) != withoutRawData(plain.Fields)) {
+        return QStringLiteral("a byte-order mark changed the fields");
+    }
+    return {};
+}
+
+QString CheckFormat(const QString& text, const QString& tagFile, bool magnetic) {
+    TOperatorData data(tagFile);
+    QString failure;
+    const TScan scan = Scan(data, text, magnetic, failure);
     if (!failure.isEmpty()) {
         return failure;
     }
     // The scan dialog parses a complete scan again on every later timer event.
-    if (first && Parse(data, failure) != first) {
+    if (scan.Fields && Parse(data, failure) != scan.Fields) {
         return QStringLiteral("a second parse of the same data gave other fields");
     }
-    if (!magnetic && complete && (data.AAMVA_2D_Version < 1 || data.AAMVA_2D_Version > 3)) {
+    if (!magnetic && scan.Complete && (data.AAMVA_2D_Version < 1 || data.AAMVA_2D_Version > 3)) {
         return QStringLiteral("a barcode of version %1 was taken as complete").arg(data.AAMVA_2D_Version);
+    }
+    // The dialog asks again whenever more has arrived, such as a reader's closing line break.
+    if (scan.Complete && !data.IsAllDataRead(text + QStringLiteral("\r\n"))) {
+        return QStringLiteral("complete data became incomplete when more arrived");
+    }
+    if (QString mark = CheckByteOrderMark(text, tagFile, magnetic, scan); !mark.isEmpty()) {
+        return mark;
     }
     data.Reset();
     if (!IsEmpty(data)) {

@@ -9,6 +9,7 @@
 #include "data/fmLoginDialog.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/SiteFixture.h"
+#include "tests/support/Widgets.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -23,36 +24,6 @@
 #include <functional>
 
 namespace {
-
-template <typename TWidget = QLineEdit>
-TWidget* Child(const QWidget& parent, const char* name) {
-    auto* child = parent.findChild<TWidget*>(QLatin1String(name));
-    if (!child)
-        throw EQvError(QStringLiteral("No %1").arg(QLatin1String(name)));
-    return child;
-}
-
-void ShowActive(QWidget& window) {
-    window.show();
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-}
-
-// Runs action on the modal dialog that is shown next (from inside its event loop), for as
-// long as the answer lives.
-[[nodiscard]] std::unique_ptr<QTimer> WhenModal(std::function<void(QWidget&)> action) {
-    auto timer = std::make_unique<QTimer>();
-    QTimer* watch = timer.get();
-    QObject::connect(watch, &QTimer::timeout, watch, [watch, action = std::move(action)] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible())
-            return;
-        watch->stop();
-        action(*modal);
-    });
-    watch->start(10);
-    return timer;
-}
 
 // Runs action, answering the message box it opens; gives the box's text (empty when none opened).
 QString MessageBoxOf(const std::function<void()>& action) {
@@ -92,7 +63,7 @@ TEST(LoginDialogTest, EnterMovesOnOrLogsInAndEscapeCancels) {
         EXPECT_EQ(dialog.isVisible(), c.StaysOpen);
         EXPECT_EQ(dialog.result(), c.Result);
         if (c.StaysOpen) {
-            EXPECT_EQ(dialog.focusWidget(), Child(dialog, "edtPassword")) << "the next control";
+            EXPECT_EQ(dialog.focusWidget(), Child<QLineEdit>(dialog, "edtPassword")) << "the next control";
         }
     }
 }
@@ -101,8 +72,8 @@ TEST(LoginDialogTest, ShowLoginDialogGivesWhatWasTypedUpperCased) {
     bool changePanelShown = true;
     auto answer = WhenModal([&](QWidget& dialog) {
         changePanelShown = Child<QWidget>(dialog, "pnlChangePassword")->isVisible();
-        QLineEdit* userName = Child(dialog, "edtUserName");
-        QLineEdit* password = Child(dialog, "edtPassword");
+        QLineEdit* userName = Child<QLineEdit>(dialog, "edtUserName");
+        QLineEdit* password = Child<QLineEdit>(dialog, "edtPassword");
         EXPECT_EQ(password->echoMode(), QLineEdit::Password);
         userName->setFocus();
         QTest::keyClicks(userName, QStringLiteral("clerk"));
@@ -153,10 +124,10 @@ TEST_F(ChangePasswordDlgTest, WarningsEmptyThePasswordsAndAskAgain) {
     dialog.SetUserName(QStringLiteral("clerk"));
     ShowActive(dialog);
     EXPECT_FALSE(Child<QWidget>(dialog, "pnlMessage")->isVisible());
-    EXPECT_EQ(Child(dialog, "edtUserName")->text(), QStringLiteral("CLERK"));
-    QLineEdit* oldPassword = Child(dialog, "edtOldPassword");
-    QLineEdit* newPassword = Child(dialog, "edtNewPassword");
-    QLineEdit* confirmation = Child(dialog, "edtConfirmPassword");
+    EXPECT_EQ(Child<QLineEdit>(dialog, "edtUserName")->text(), QStringLiteral("CLERK"));
+    QLineEdit* oldPassword = Child<QLineEdit>(dialog, "edtOldPassword");
+    QLineEdit* newPassword = Child<QLineEdit>(dialog, "edtNewPassword");
+    QLineEdit* confirmation = Child<QLineEdit>(dialog, "edtConfirmPassword");
     EXPECT_TRUE(oldPassword->hasFocus());
     // Types the three passwords, moving on with Enter; the last Enter confirms.
     const auto type = [&](const QString& old, const QString& fresh, const QString& again) {
@@ -204,8 +175,8 @@ TEST_F(ChangePasswordDlgTest, AnExpiredPasswordIsChangedWithoutTheOldOne) {
         EXPECT_TRUE(Child<QWidget>(dialog, "pnlMessage")->isVisible());
         EXPECT_EQ(Child<QLabel>(dialog, "lblMessage")->text(), message);
         EXPECT_FALSE(Child<QWidget>(dialog, "pnlOldPassword")->isVisible());
-        QLineEdit* newPassword = Child(dialog, "edtNewPassword");
-        QLineEdit* confirmation = Child(dialog, "edtConfirmPassword");
+        QLineEdit* newPassword = Child<QLineEdit>(dialog, "edtNewPassword");
+        QLineEdit* confirmation = Child<QLineEdit>(dialog, "edtConfirmPassword");
         EXPECT_EQ(dialog.focusWidget(), newPassword);
         QTest::keyClicks(newPassword, QStringLiteral("orange7tree"));
         QTest::keyClick(newPassword, Qt::Key_Return);

@@ -6,7 +6,10 @@
 #include "data/odbc/OdbcSession.h"
 #include "data/odbc/OdbcStatement.h"
 
+#include <QElapsedTimer>
+#include <QFile>
 #include <QTcpServer>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -17,9 +20,10 @@ struct TTranslationCase {
     const char* Expected;
     const char* Server;
     const char* Database;
+    const char* Driver = "FreeTDS";
 };
 
-TEST(OdbcConnectionStringTest, TranslatesAdoStringsToFreeTdsKeywords) {
+TEST(OdbcConnectionStringTest, TranslatesAdoStringsToTheDriversKeywords) {
     const TTranslationCase cases[] = {
         {"Provider=SQLOLEDB.1;Password=pw;Persist Security Info=True;User ID=zud;Initial Catalog=MNI;"
          "Data Source=rms01",
@@ -40,11 +44,21 @@ TEST(OdbcConnectionStringTest, TranslatesAdoStringsToFreeTdsKeywords) {
          "Driver={FreeTDS};Server=localhost;Database=MNI;Trusted_Connection=Yes;Encryption=require;TDS_"
          "Version=7.4",
          "(local)", "MNI"},
-        // values that would break the ODBC string go in braces
-        {"Provider=SQLOLEDB.1;Data Source=rms01;User ID=zud;Password={a;b}",
-         "Driver={FreeTDS};Server=rms01;UID=zud;PWD={a;b};TDS_Version=7.4", "rms01", ""},
+        // values quoted the ADO way; FreeTDS reads a braced value literally up to its "};"
+        {"Provider=SQLOLEDB.1;Data Source=rms01;User ID=zud;Password=\"a;b\"\"c}\"",
+         "Driver={FreeTDS};Server=rms01;UID=zud;PWD={a;b\"c}};TDS_Version=7.4", "rms01", ""},
+        {"Provider=SQLOLEDB.1;Data Source=rms01;User ID=zud;Password='x;y''z'",
+         "Driver={FreeTDS};Server=rms01;UID=zud;PWD={x;y'z};TDS_Version=7.4", "rms01", ""},
         {"Provider=SQLOLEDB.1;Data Source=rms01;User ID=zud;Password=x}y",
-         "Driver={FreeTDS};Server=rms01;UID=zud;PWD={x}}y};TDS_Version=7.4", "rms01", ""},
+         "Driver={FreeTDS};Server=rms01;UID=zud;PWD=x}y;TDS_Version=7.4", "rms01", ""},
+        {"Provider=SQLOLEDB.1;Data Source=rms01;User ID=zud;Password={a;b}}c}",
+         "Driver={FreeTDS};Server=rms01;UID=zud;PWD={a;b}c};TDS_Version=7.4", "rms01", ""},
+        // another driver gets standard ODBC: the port with the server, "}" doubled in braces
+        {"Provider=SQLOLEDB.1;Data Source=rms01,1500;Initial Catalog=Cfg;User "
+         "ID=zud;Password=\"a;b}c\";Encrypt=yes",
+         "Driver={ODBC Driver 18 for SQL "
+         "Server};Server=rms01,1500;Database=Cfg;UID=zud;PWD={a;b}}c};Encrypt=yes",
+         "rms01,1500", "Cfg", "ODBC Driver 18 for SQL Server"},
         // ODBC strings pass through unchanged
         {"Driver={ODBC Driver 18 for SQL Server};Server=rms01;Port=1500;Database=MNI;UID=zud;PWD=pw",
          "Driver={ODBC Driver 18 for SQL Server};Server=rms01;Port=1500;Database=MNI;UID=zud;PWD=pw",
@@ -53,10 +67,24 @@ TEST(OdbcConnectionStringTest, TranslatesAdoStringsToFreeTdsKeywords) {
     };
     for (const TTranslationCase& c : cases) {
         SCOPED_TRACE(c.Input);
-        const TOdbcConnectionString translated = ToOdbcConnectionString(QString::fromUtf8(c.Input));
+        const TOdbcConnectionString translated =
+            ToOdbcConnectionString(QString::fromUtf8(c.Input), QString::fromUtf8(c.Driver));
         EXPECT_EQ(translated.Text.toStdString(), c.Expected);
         EXPECT_EQ(translated.Server.toStdString(), c.Server);
         EXPECT_EQ(translated.Database.toStdString(), c.Database);
+    }
+    EXPECT_EQ(ToOdbcConnectionString(QStringLiteral("Data Source=s;Connect Timeout=3")).LoginTimeoutSeconds,
+              3);
+    EXPECT_EQ(ToOdbcConnectionString(QStringLiteral("Data Source=s")).LoginTimeoutSeconds, 0);
+}
+
+TEST(OdbcConnectionStringTest, AValueThatFreeTdsCannotReadIsRefusedWithoutShowingIt) {
+    try {
+        ToOdbcConnectionString(QStringLiteral("Data Source=s;User ID=u;Password=\"Secret};9\""));
+        ADD_FAILURE() << "the password cannot reach FreeTDS whole";
+    } catch (const EDatabaseError& e) {
+        EXPECT_TRUE(e.Message().contains(u"PWD")) << e.what();
+        EXPECT_FALSE(e.Message().contains(u"Secret")) << e.what();
     }
 }
 
@@ -161,6 +189,58 @@ TEST(OdbcSessionTest, SilentServerFailsAfterLoginTimeout) {
     const EDatabaseError error = ConnectError(LocalServerString(silent.serverPort()), 2);
     ExpectNamesServerNotPassword(error, silent.serverPort());
     EXPECT_TRUE(error.Message().contains(u"Timeout expired")) << error.what();
+}
+
+TEST(OdbcSessionTest, TheConnectTimeoutOfTheStringIsHonoured) {
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    QElapsedTimer timer;
+    timer.start();
+    const EDatabaseError error =
+        ConnectError(LocalServerString(silent.serverPort()) + QStringLiteral(";Connect Timeout=1"), 60);
+    EXPECT_TRUE(error.Message().contains(u"Timeout expired")) << error.what();
+    EXPECT_LT(timer.elapsed(), 30000) << "the string's timeout wins over the connection's 60 seconds";
+}
+
+// Sets an environment variable for as long as it lives.
+class TEnvironmentSetting {
+public:
+    TEnvironmentSetting(const char* name, const QByteArray& value)
+        : FName(name), FOld(qgetenv(name)), FHad(qEnvironmentVariableIsSet(name)) {
+        qputenv(name, value);
+    }
+    ~TEnvironmentSetting() { FHad ? qputenv(FName, FOld) : qunsetenv(FName); }
+
+private:
+    const char* FName;
+    QByteArray FOld;
+    bool FHad;
+};
+
+TEST(OdbcSessionTest, IntegratedSecurityWithoutKerberosSaysWhatIsMissing) {
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    const QString trusted =
+        QStringLiteral(
+            "Provider=SQLOLEDB.1;Data Source=127.0.0.1,%1;Initial Catalog=MNI;Integrated Security=SSPI")
+            .arg(silent.serverPort());
+    QTemporaryDir folder;
+    {
+        const TEnvironmentSetting noConfiguration("KRB5_CONFIG",
+                                                  folder.filePath(QStringLiteral("krb5.conf")).toLocal8Bit());
+        const EDatabaseError error = ConnectError(trusted);
+        EXPECT_TRUE(error.Message().contains(u"no Kerberos configuration")) << error.what();
+        EXPECT_TRUE(error.Message().contains(u"'MNI'")) << error.what();
+    }
+    QFile configuration(folder.filePath(QStringLiteral("krb5.conf")));
+    ASSERT_TRUE(configuration.open(QIODevice::WriteOnly));
+    configuration.write("[libdefaults]\n default_realm = ZUDARUVU.TEST\n");
+    configuration.close();
+    const TEnvironmentSetting withConfiguration("KRB5_CONFIG", configuration.fileName().toLocal8Bit());
+    const TEnvironmentSetting noTicket("KRB5CCNAME",
+                                       "FILE:" + folder.filePath(QStringLiteral("no-ticket")).toLocal8Bit());
+    const EDatabaseError error = ConnectError(trusted);
+    EXPECT_TRUE(error.Message().contains(u"kinit")) << error.what();
 }
 
 TEST(OdbcSessionTest, UnknownDriverGivesClearError) {

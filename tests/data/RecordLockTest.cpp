@@ -7,6 +7,7 @@
 #include "data/QvUniqueID.h"
 #include "data/SystemFacts.h"
 #include "data/embedded/SqliteConnection.h"
+#include "tests/support/LockingChild.h"
 #include "tests/support/TestDatabases.h"
 
 #include <QDir>
@@ -14,8 +15,6 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -48,6 +47,10 @@ protected:
         query->SetSQLText(QStringLiteral("SELECT * FROM MNI_ADD WHERE ") + condition + QStringLiteral(" ORDER BY UniqueKey"));
         query->Open();
         return query;
+    }
+
+    TLockingChild::TConnect ConnectMni() const {
+        return [this] { return FDatabases.Connect(QStringLiteral("MNI")); };
     }
 
     TTestDatabases FDatabases;
@@ -171,74 +174,12 @@ TEST(UniqueKeyTest, KeysHave22CharactersOfTheAlphabet) {
 
 // ---- separate processes ----
 
-// A child process that tries to lock key; it reports 'W' (won) or 'L' (lost) on its pipe
-// and keeps what it holds until the parent closes the release pipe.
-class TLockingChild {
-public:
-    TLockingChild(const TTestDatabases& databases, const QString& key, int startPipe) {
-        int report[2];
-        int release[2];
-        if (::pipe(report) != 0 || ::pipe(release) != 0) throw std::runtime_error("pipe");
-        FPid = ::fork();
-        if (FPid == 0) {
-            ::close(report[0]);
-            ::close(release[1]);
-            char go;
-            if (startPipe >= 0 && ::read(startPipe, &go, 1) != 1) ::_exit(3);
-            char result = 'L';
-            try {
-                auto connection = databases.Connect(QStringLiteral("MNI"));
-                result = connection->LockRecord(QStringLiteral("MNI_ADD"), key) ? 'W' : 'N';
-                if (::write(report[1], &result, 1) != 1) ::_exit(3);
-                char done;
-                while (::read(release[0], &done, 1) > 0) {
-                }
-                connection.reset();  // ends the session as a program's exit does
-                ::_exit(0);
-            } catch (const EQvDBLockError&) {
-                result = 'L';
-            } catch (...) {
-                result = 'E';
-            }
-            if (::write(report[1], &result, 1) != 1) ::_exit(3);
-            ::_exit(0);
-        }
-        ::close(report[1]);
-        ::close(release[0]);
-        FReport = report[0];
-        FRelease = release[1];
-    }
-
-    char Result() {
-        char result = '?';
-        return ::read(FReport, &result, 1) == 1 ? result : '?';
-    }
-
-    void Release() {
-        ::close(FRelease);
-        ::waitpid(FPid, nullptr, 0);
-        ::close(FReport);
-    }
-
-    void Kill() {
-        ::kill(FPid, SIGKILL);
-        ::waitpid(FPid, nullptr, 0);
-        ::close(FRelease);
-        ::close(FReport);
-    }
-
-private:
-    pid_t FPid = -1;
-    int FReport = -1;
-    int FRelease = -1;
-};
-
 TEST_F(RecordLockTest, OfTwoRacingProcessesExactlyOneWins) {
     for (int race = 0; race < 100; ++race) {
         int start[2];
         ASSERT_EQ(::pipe(start), 0);
-        TLockingChild first(FDatabases, QStringLiteral("key1"), start[0]);
-        TLockingChild second(FDatabases, QStringLiteral("key1"), start[0]);
+        TLockingChild first(ConnectMni(), QStringLiteral("MNI_ADD"), QStringLiteral("key1"), start[0]);
+        TLockingChild second(ConnectMni(), QStringLiteral("MNI_ADD"), QStringLiteral("key1"), start[0]);
         ::close(start[0]);
         ASSERT_EQ(::write(start[1], "gg", 2), 2);
         ::close(start[1]);
@@ -251,7 +192,7 @@ TEST_F(RecordLockTest, OfTwoRacingProcessesExactlyOneWins) {
 }
 
 TEST_F(RecordLockTest, AProcessKilledWhileHoldingALockDoesNotBlock) {
-    TLockingChild holder(FDatabases, QStringLiteral("key3"), -1);
+    TLockingChild holder(ConnectMni(), QStringLiteral("MNI_ADD"), QStringLiteral("key3"), -1);
     ASSERT_EQ(holder.Result(), 'W');
     auto connection = FDatabases.Connect(QStringLiteral("MNI"));
     EXPECT_THROW(connection->LockRecord(QStringLiteral("MNI_ADD"), QStringLiteral("key3")), EQvDBLockError);
@@ -263,7 +204,7 @@ TEST_F(RecordLockTest, AProcessKilledWhileHoldingALockDoesNotBlock) {
     EXPECT_TRUE(LockTables().isEmpty());
 
     // Nor does it stay when nobody asks for that lock again: the next program to open tempdb drops it.
-    TLockingChild another(FDatabases, QStringLiteral("key2"), -1);
+    TLockingChild another(ConnectMni(), QStringLiteral("MNI_ADD"), QStringLiteral("key2"), -1);
     ASSERT_EQ(another.Result(), 'W');
     another.Kill();
     FDatabases.Run(QStringLiteral("CAD"), QStringLiteral("CREATE TABLE Calls (UniqueKey TEXT); INSERT INTO Calls VALUES ('c1')"));

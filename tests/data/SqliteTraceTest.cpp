@@ -19,9 +19,11 @@ QStringList TraceRecords(const QString& fileName) {
     return records;
 }
 
-TEST(SqliteTraceTest, WritesTheStatementsAsSqliteRunsThemWithTheirValuesButNoPassword) {
+TEST(SqliteTraceTest, WritesTheStatementsAsSqliteRunsThemWithTheirValuesButNoPasswordNorHash) {
     TTestDatabases databases;
-    databases.Run(QStringLiteral("Site"), QStringLiteral("CREATE TABLE Person (Name TEXT, Age INT, Pin TEXT)"));
+    databases.Run(
+        QStringLiteral("Site"),
+        QStringLiteral("CREATE TABLE Person (Name TEXT, Age INT, Pin TEXT, EncryptedPassword TEXT)"));
     const QString trace = databases.Folder() + QStringLiteral("/statements.trace");
     {
         qputenv("ZUDARUVU_SQLITE_TRACE", trace.toUtf8());
@@ -31,14 +33,18 @@ TEST(SqliteTraceTest, WritesTheStatementsAsSqliteRunsThemWithTheirValuesButNoPas
                       {QStringLiteral("O'Neil"), 42});
         site->ExecSQL(QStringLiteral("UPDATE dbo.Person SET Pin = :NewPassword WHERE Name = :Name"),
                       {QStringLiteral("Secret-1"), QStringLiteral("O'Neil")});
+        site->ExecSQL(QStringLiteral("UPDATE Person SET EncryptedPassword = :Hash WHERE Name = :Name"),
+                      {QStringLiteral("$argon2id$v=19$secret"), QStringLiteral("O'Neil")});
     }
 
     QStringList records = TraceRecords(trace);
     // The connection's own settings come first.
     records.removeIf([](const QString& record) { return record.section(u'\t', 1).startsWith(u"PRAGMA"); });
-    ASSERT_EQ(records.size(), 2);
+    ASSERT_EQ(records.size(), 3);
     EXPECT_EQ(records[0], QStringLiteral("Site\tINSERT INTO Person (Name, Age) VALUES ('O''Neil', 42)"));
     EXPECT_EQ(records[1], QStringLiteral("Site\tUPDATE Person SET Pin = :NewPassword WHERE Name = :Name"));
+    EXPECT_EQ(records[2],
+              QStringLiteral("Site\tUPDATE Person SET EncryptedPassword = :Hash WHERE Name = :Name"));
 }
 
 }  // namespace

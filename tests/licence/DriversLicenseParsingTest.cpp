@@ -12,7 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <map>
+#include <optional>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -35,10 +38,12 @@ QString Subfile(const QString& type, const TElements& elements) {
     return type + parts.join(u'\n') + u'\r';
 }
 
-QString Barcode(int version, const QStringList& subfiles) {
+// The standard has the jurisdiction version from version 3 on; real version-2 cards
+// carry it too.
+QString Barcode(int version, const QStringList& subfiles, std::optional<int> jurisdictionVersion) {
     QString header = QStringLiteral("@\n\x1e\rANSI 636000") + Digits(version, 2);
-    if (version >= 3) {
-        header += QStringLiteral("00");  // jurisdiction version
+    if (jurisdictionVersion) {
+        header += Digits(*jurisdictionVersion, 2);
     }
     header += Digits(subfiles.size(), 2);
     qsizetype offset = header.size() + 10 * subfiles.size();
@@ -48,6 +53,15 @@ QString Barcode(int version, const QStringList& subfiles) {
         offset += subfile.size();
     }
     return header + designators + subfiles.join(QString());
+}
+
+QString Barcode(int version, const QStringList& subfiles) {
+    return Barcode(version, subfiles, version >= 3 ? std::optional(0) : std::nullopt);
+}
+
+// The same barcode with other numbers in the designator at the given index.
+QString Declaring(QString barcode, qsizetype designatorAt, int offset, int length) {
+    return barcode.replace(designatorAt + 2, 8, Digits(offset, 4) + Digits(length, 4));
 }
 
 // A card subfile ending with the document discriminator and inventory number, as real
@@ -65,6 +79,7 @@ struct TStripe {
     QString Number = "123456789", Expiration = "1508", Birth = "19700704", Overflow = "";
     QString Postal = "30301-1234 ", Class = "C ", Sex = "1", Height = "510", Weight = "180", Hair = "BRO",
             Eye = "BLU";
+    QString LineBreak = "";  // that a reader sends after each track
 
     // A field shorter than its maximum length ends with the field separator.
     static QString Field(const QString& value, qsizetype maxLength) {
@@ -72,10 +87,10 @@ struct TStripe {
     }
 
     QString Text() const {
-        const QString track1 = "%" + State + Field(City, 13) + Field(Name, 35) + Address + "^?";
-        const QString track2 = ";636010" + Number + "=" + Expiration + Birth + Overflow + "=?";
-        const QString track3 =
-            "%01" + Postal + Class + "RESTRICTNS" + "ENDR" + Sex + Height + Weight + Hair + Eye + "?";
+        const QString track1 = "%" + State + Field(City, 13) + Field(Name, 35) + Address + "^?" + LineBreak;
+        const QString track2 = ";636010" + Number + "=" + Expiration + Birth + Overflow + "=?" + LineBreak;
+        const QString track3 = "%01" + Postal + Class + "RESTRICTNS" + "ENDR" + Sex + Height + Weight + Hair +
+                               Eye + "?" + LineBreak;
         return track1 + track2 + track3;
     }
 };
@@ -126,6 +141,13 @@ void ExpectNothingParsed(const TOperatorData& data) {
         }
     }
     EXPECT_TRUE(data.DOB().isNull());
+}
+
+void ExpectSameParse(const TOperatorData& actual, const TOperatorData& expected) {
+    for (const auto& [name, member] : Fields()) {
+        EXPECT_EQ(actual.*member, expected.*member) << name.toStdString();
+    }
+    EXPECT_EQ(actual.DOB(), expected.DOB());
 }
 
 class TLicenceParsing : public ::testing::Test {
@@ -185,19 +207,38 @@ TEST_F(TLicenceParsing, MagneticStripeIsCompleteWithExactlyThreeEndSentinels) {
     EXPECT_FALSE(data.IsAllDataRead(stripe));
 }
 
-TEST_F(TLicenceParsing, BarcodeIsCompleteOnceAllSubfilesHaveArrived) {
+TEST_F(TLicenceParsing, BarcodeOfEitherHeaderLayoutIsCompleteOnceAllSubfilesHaveArrived) {
     TOperatorData data(TagFile());
     data.SetAAMVA_2D_Format(true);
-    const TElements elements{{"DAQ", "D1234567"}, {"DAA", "DOE,JOHN"}, {"DAJ", "GA"}};
-    for (int version : {1, 2, 3}) {
-        const QString barcode =
-            Barcode(version, {Subfile("DL", elements), Subfile("ZG", {{"ZGA", "LOCAL"}, {"ZGB", "DATA"}})});
-        SCOPED_TRACE(version);
+    const TElements elements{{"DAQ", "D1234567"}, {"DAJ", "GA"}, {"DBB", "19700704"}};
+    struct TCase {
+        const char* Title;
+        int Version;
+        std::optional<int> JurisdictionVersion;
+    };
+    const std::vector<TCase> cases{
+        {"version 1", 1, std::nullopt},
+        {"version 2 with jurisdiction version 00", 2, 0},
+        {"version 2 with jurisdiction version 01", 2, 1},
+        {"version 2 without jurisdiction version", 2, std::nullopt},
+        {"version 3", 3, 0},
+        {"version 3 without jurisdiction version", 3, std::nullopt},
+    };
+    for (const TCase& test : cases) {
+        SCOPED_TRACE(test.Title);
+        const QString barcode = Barcode(
+            test.Version, {Subfile("DL", elements), Subfile("ZG", {{"ZGA", "LOCAL"}, {"DAZ", "BRO"}})},
+            test.JurisdictionVersion);
         for (qsizetype length = 0; length < barcode.size(); ++length) {
             ASSERT_FALSE(data.IsAllDataRead(barcode.left(length))) << "prefix of " << length;
         }
         EXPECT_TRUE(data.IsAllDataRead(barcode));
         EXPECT_TRUE(data.IsAllDataRead(barcode + u'\n')) << "a reader's closing line feed";
+        const TOperatorData parsed = ParseBarcode(barcode);
+        EXPECT_EQ(parsed.AAMVA_2D_Version, test.Version);
+        EXPECT_EQ(parsed.sDebugData,
+                  "DAJ = GA\n\rDAQ = D1234567\n\rDAZ = BRO\n\rDBB = 19700704\n\rZGA = LOCAL\n\r");
+        ExpectFields(parsed, {{"sNumber", "D1234567"}, {"sHairClr", "BRO"}, {"DOB", "1970-07-04"}});
     }
     EXPECT_FALSE(data.IsAllDataRead(Barcode(4, elements))) << "version 4 and later are never complete";
     EXPECT_FALSE(data.IsAllDataRead(Barcode(10, elements)));
@@ -216,7 +257,6 @@ TEST_F(TLicenceParsing, BarcodeWithUnreadableHeaderIsNeverComplete) {
     EXPECT_FALSE(data.IsAllDataRead(changed(15, "00"))) << "version 0";
     EXPECT_FALSE(data.IsAllDataRead(changed(17, "00"))) << "no entries";
     EXPECT_FALSE(data.IsAllDataRead(changed(21, "-001"))) << "offset";
-    EXPECT_FALSE(data.IsAllDataRead(changed(25, "0000"))) << "subfile length 0";
     EXPECT_FALSE(data.IsAllDataRead(QString(barcode).replace(u'\n', u'\t').replace(1, 1, u'\n')))
         << "fewer than three data element separators";
     EXPECT_FALSE(data.IsAllDataRead("@\n\x1e"));
@@ -258,6 +298,25 @@ TEST_F(TLicenceParsing, BarcodeNamesFollowVersionAndState) {
          {{"DCS", " DOE "}, {"DCT", "JOHN"}, {"DAJ", "VA"}},
          "JOHN",
          "",
+         "DOE"},
+        {"version 3, given names cut at a comma",
+         3,
+         {{"DCS", "ROE"}, {"DCT", "MARY,ANN"}},
+         "MARY",
+         "ANN",
+         "ROE"},
+        {"version 3, two middle names",
+         3,
+         {{"DCS", "ROE"}, {"DCT", "MARY, ANN,LEE "}},
+         "MARY",
+         "ANN LEE",
+         "ROE"},
+        {"padding is no name", 1, {{"DAA", "JOHN DOE      "}}, "JOHN", "", "DOE"},
+        {"suffix after the middle name",
+         1,
+         {{"DAA", "DOE,JOHN,MICHAEL,JR"}, {"DAJ", "WI"}},
+         "JOHN",
+         "MICHAEL JR",
          "DOE"},
     };
     for (const TCase& test : cases) {
@@ -306,9 +365,11 @@ TEST_F(TLicenceParsing, BarcodeFieldsAreConvertedPerVersion) {
          {{"DAQ", "D7"}, {"DAR", "X"}, {"DCA", "D"}, {"DAW", "175"}},
          {{"sNumber", "D7"}, {"sClass", "D"}, {"sWgt", "175"}}},
         {"height in centimetres", 3, {{"DAU", "178 CM"}}, {{"sHgt", "510"}}},
+        {"centimetres rounded to the nearest inch", 3, {{"DAU", "170 cm"}}, {{"sHgt", "507"}}},
         {"unit in lower case", 3, {{"DAU", "060 in"}}, {{"sHgt", "500"}}},
         {"height without unit stays", 1, {{"DAU", "5-10"}}, {{"sHgt", "5-10"}}},
-        {"height without a blank is 0", 1, {{"DAU", "070IN"}}, {{"sHgt", "000"}}},
+        {"height without a blank", 1, {{"DAU", "070IN"}}, {{"sHgt", "510"}}},
+        {"height without a number", 1, {{"DAU", "IN"}}, {{"sHgt", "000"}}},
         {"weight range 4", 3, {{"DCE", "4"}}, {{"sWgt", "176"}}},
         {"weight range 0", 3, {{"DCE", "0"}}, {{"sWgt", "35"}}},
         {"weight range 9", 3, {{"DCE", "9"}}, {{"sWgt", "321"}}},
@@ -337,7 +398,27 @@ TEST_F(TLicenceParsing, BarcodeFieldsAreConvertedPerVersion) {
           {"DAP", "99999"}},
          {{"sAddress", "9 FARM RD"}, {"sCity", "SPRINGFIELD"}, {"sZip", "30301"}}},
         {"missing address has no fallback", 1, {{"DAL", "9 FARM RD"}}, {{"sAddress", ""}}},
-        {"no residence fallback in version 2", 2, {{"DAG", " "}, {"DAL", "9 FARM RD"}}, {{"sAddress", " "}}},
+        {"no residence fallback in version 2", 2, {{"DAG", " "}, {"DAL", "9 FARM RD"}}, {{"sAddress", ""}}},
+        {"padding dropped",
+         3,
+         {{"DAQ", " D1234567   "},
+          {"DCA", "D "},
+          {"DAG", "1 MAIN ST    "},
+          {"DAI", "ATLANTA     "},
+          {"DAJ", "GA "},
+          {"DAK", "303011234  "},
+          {"DBB", "19700704 "},
+          {"DBC", "2 "},
+          {"DCE", " 4"}},
+         {{"sNumber", "D1234567"},
+          {"sClass", "D"},
+          {"sAddress", "1 MAIN ST"},
+          {"sCity", "ATLANTA"},
+          {"sState", "GA"},
+          {"sZip", "303011234"},
+          {"DOB", "1970-07-04"},
+          {"sSex", "F"},
+          {"sWgt", "176"}}},
         {"first occurrence wins, tags without case",
          1,
          {{"daq", "FIRST"}, {"DAQ", "SECOND"}, {"DAJ", "GA"}},
@@ -356,6 +437,10 @@ TEST_F(TLicenceParsing, BarcodeElementsComeFromBothSubfiles) {
     ExpectFields(
         ParseBarcode(barcode + u'\n'),
         {{"sFName", "JOHN"}, {"sLName", "DOE"}, {"sHairClr", "BRO"}, {"sNumber", "D7"}, {"sState", "GA"}});
+
+    const QString oneElement = Barcode(3, {Subfile("DL", {{"DCS", "DOE"}, {"DCT", "JOHN"}, {"DAJ", "GA"}}),
+                                           Subfile("ZG", {{"DAZ", "BRO"}})});
+    EXPECT_EQ(ParseBarcode(oneElement).sHairClr, "BRO") << "a subfile of one element";
 }
 
 TEST_F(TLicenceParsing, BarcodeOfVersion4YieldsNoFields) {
@@ -371,6 +456,100 @@ TEST_F(TLicenceParsing, BarcodeOfVersion4YieldsNoFields) {
     EXPECT_EQ(data.AAMVA_2D_Version, 4);
     EXPECT_EQ(data.sDebugData, "DAJ = GA\n\rDCF = 0123456789\n\rDCK = A1B2C3\n\rDCS = DOE\n\rDCT = JOHN\n\r");
     ExpectFields(data, {{"sLName", ""}, {"sFName", ""}, {"sState", ""}});
+}
+
+TEST_F(TLicenceParsing, BarcodeThatDisagreesWithItsHeaderIsReadAsFarAsItGoes) {
+    // The second subfile's type also stands in a name of the first.
+    const QString card =
+        Barcode(3, {Subfile("DL", {{"DAQ", "D7"}, {"DCS", "ZAMORA"}, {"DAJ", "GA"}, {"DCK", "A1B2C3"}}),
+                    Subfile("ZA", {{"ZAA", "LOCAL"}, {"DAZ", "BRO"}})});
+    constexpr qsizetype dlDesignator = 21, zaDesignator = 31;
+    const qsizetype dlOffset = card.indexOf("DLDAQ"), zaOffset = card.indexOf("ZAZAA");
+    ASSERT_EQ(dlOffset, 41);
+    ASSERT_EQ(zaOffset, 75);
+    const qsizetype dlLength = zaOffset - dlOffset, zaLength = card.size() - zaOffset;
+    const QString dlElements = "DAJ = GA\n\rDAQ = D7\n\rDCK = A1B2C3\n\rDCS = ZAMORA\n\r";
+    const QString allElements =
+        "DAJ = GA\n\rDAQ = D7\n\rDAZ = BRO\n\rDCK = A1B2C3\n\rDCS = ZAMORA\n\rZAA = LOCAL\n\r";
+    constexpr qsizetype never = std::numeric_limits<qsizetype>::max();
+    struct TCase {
+        const char* Title;
+        QString Text;
+        qsizetype CompleteFrom;  // the length from which on it is complete
+        QString DebugData;       // what was wrong, then the elements read
+    };
+    const std::vector<TCase> cases{
+        {"first offset past the data", Declaring(card, dlDesignator, 9000, dlLength), card.size(),
+         "Subfile DL begins at 41, not at its declared offset 9000.\n\r" + allElements},
+        {"first offset one too far", Declaring(card, dlDesignator, dlOffset + 1, dlLength), card.size(),
+         "Subfile DL begins at 41, not at its declared offset 42.\n\r" + allElements},
+        {"first length runs into the second subfile", Declaring(card, dlDesignator, dlOffset, dlLength + 10),
+         card.size(), "Subfile DL declares a length of 44 but ends after 34 characters.\n\r" + allElements},
+        {"first length without the segment terminator", Declaring(card, dlDesignator, dlOffset, dlLength - 1),
+         card.size(), "Subfile DL does not end with a segment terminator.\n\r" + allElements},
+        {"second offset past the data", Declaring(card, zaDesignator, 9999, zaLength), card.size(),
+         "Subfile ZA begins at 75, not at its declared offset 9999.\n\r" + allElements},
+        {"second offset into the header", Declaring(card, zaDesignator, 0, zaLength), card.size(),
+         "Subfile ZA begins at 75, not at its declared offset 0.\n\r" + allElements},
+        {"last length longer than the payload", Declaring(card, zaDesignator, zaOffset, 400), card.size(),
+         "Subfile ZA declares a length of 400 but ends after 18 characters.\n\r" + allElements},
+        {"second subfile of another type", QString(card).replace(zaDesignator, 2, "ZX"), card.size(),
+         "Subfile ZX is not at its declared offset 75; read from there.\n\r" + allElements},
+        {"second designator unreadable", QString(card).replace(zaDesignator + 2, 4, "00X7"), zaOffset,
+         "The designator of subfile 2 cannot be read: \"ZA00X70018\".\n\r" + dlElements},
+        {"last terminator missing: waits, and a forced parse reads what is there", card.chopped(1), never,
+         "Subfile ZA declares a length of 18, but the data ends after 17.\n\r" + allElements},
+    };
+    for (const TCase& test : cases) {
+        SCOPED_TRACE(test.Title);
+        TOperatorData data(TagFile());
+        data.SetAAMVA_2D_Format(true);
+        for (qsizetype length = 0; length <= test.Text.size(); ++length) {
+            ASSERT_EQ(data.IsAllDataRead(test.Text.left(length)), length >= test.CompleteFrom)
+                << "prefix of " << length;
+        }
+        data.sRawData = test.Text;
+        data.bAllDataRead = true;
+        data.ParseData();
+        EXPECT_EQ(data.sDebugData, test.DebugData);
+        ExpectFields(data, {{"sNumber", "D7"}, {"sLName", "ZAMORA"}, {"sState", "GA"}});
+    }
+}
+
+TEST_F(TLicenceParsing, ByteOrderMarkBeforeTheScanIsSkipped) {
+    const QString barcode = Barcode(3, {{"DAQ", "D7"}, {"DCS", "DOE"}, {"DAJ", "GA"}});
+    const QString stripe = TStripe().Text();
+    const std::vector<std::tuple<QString, bool, TOperatorData>> scans{
+        {barcode, false, ParseBarcode(barcode)},
+        {stripe, true, ParseStripe(TStripe())},
+    };
+    for (const QString& mark : {QString(QChar(0xFEFF)), QStringLiteral("\u00EF\u00BB\u00BF")}) {
+        for (const auto& [text, magnetic, withoutMark] : scans) {
+            SCOPED_TRACE(mark.size() == 1 ? "decoded mark" : "mark as bytes");
+            TOperatorData data(TagFile());
+            ASSERT_TRUE(data.SetFormatOf(mark + text));
+            EXPECT_EQ(data.AAMVA_Format(), magnetic);
+            EXPECT_EQ(data.AAMVA_2D_Format(), !magnetic);
+            data.bAllDataRead = data.IsAllDataRead(mark + text);
+            EXPECT_TRUE(data.bAllDataRead);
+            data.sRawData = mark + text;
+            data.ParseData();
+            EXPECT_EQ(data.sRawData, mark + text);
+            data.sRawData = text;
+            ExpectSameParse(data, withoutMark);
+        }
+    }
+}
+
+TEST_F(TLicenceParsing, ScanOfNeitherFormatClearsTheFormat) {
+    TOperatorData data(TagFile());
+    for (const QString& text : {QString(), QStringLiteral("X%@"), QStringLiteral("\uFEFF"),
+                                QStringLiteral("\uFEFF\uFEFF@"), QStringLiteral(" @")}) {
+        data.SetAAMVA_2D_Format(true);
+        EXPECT_FALSE(data.SetFormatOf(text)) << text.toStdString();
+        EXPECT_FALSE(data.AAMVA_Format());
+        EXPECT_FALSE(data.AAMVA_2D_Format());
+    }
 }
 
 // ---- Magnetic stripe.
@@ -389,7 +568,7 @@ TEST_F(TLicenceParsing, MagneticStripeFields) {
                                        {"sDob", "07041970"},
                                        {"DOB", "1970-07-04"},
                                        {"sZip", "30301"},
-                                       {"sClass", "C "},
+                                       {"sClass", "C"},
                                        {"sSex", "M"},
                                        {"sHgt", "510"},
                                        {"sWgt", "180"},
@@ -401,7 +580,20 @@ TEST_F(TLicenceParsing, MagneticStripeFields) {
         {"no last name", {.Name = "$JOHN$DOE"}, {{"sLName", "DOE"}, {"sFName", "JOHN"}, {"sMName", ""}}},
         {"commas and extra parts",
          {.Name = "DOE,$JOHN$A$B"},
-         {{"sLName", "DOE"}, {"sFName", "JOHN"}, {"sMName", "AB"}}},
+         {{"sLName", "DOE"}, {"sFName", "JOHN"}, {"sMName", "A B"}}},
+        {"blanks around the separators",
+         {.City = "ATLANTA  ", .Name = " DOE $ JOHN $ MICHAEL ", .Address = " 1 MAIN ST $ APT 2 "},
+         {{"sCity", "ATLANTA"},
+          {"sLName", "DOE"},
+          {"sFName", "JOHN"},
+          {"sMName", "MICHAEL"},
+          {"sAddress", "1 MAIN ST APT 2"}}},
+        {"padded fields",
+         {.Number = "123456    ", .Hair = "BR ", .Eye = " BL"},
+         {{"sNumber", "123456"}, {"sHairClr", "BR"}, {"sEyeClr", "BL"}}},
+        {"a line break after each track",
+         {.LineBreak = "\r\n"},
+         {{"sNumber", "123456789"}, {"sDob", "07041970"}, {"sZip", "30301"}, {"sEyeClr", "BLU"}}},
         {"city of full length",
          {.City = "SAN FRANCISCO", .Name = "DOE$JOHN"},
          {{"sCity", "SAN FRANCISCO"}, {"sLName", "DOE"}}},

@@ -4,15 +4,13 @@
 #include "data/QvErrors.h"
 #include "merge/MergeErrors.h"
 #include "tests/merge/MergeTestSite.h"
+#include "tests/support/LockingChild.h"
 #include "tests/support/TestDatabases.h"
 
 #include <QRegularExpression>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -135,62 +133,15 @@ TEST_F(MergeProcessTest, ASelectionOfTwoRewritesEveryReferenceUnderLocksLogsOneR
                                        "Delete old record", "Done"));
 }
 
-// A child process that holds the record lock of one row until released.
-class TLockHolder {
-public:
-    TLockHolder(const TTestDatabases& databases, const QString& key,
-                const QString& database = QStringLiteral("CAD"), const QString& table = QStringLiteral("CADPERS")) {
-        int report[2];
-        int release[2];
-        if (::pipe(report) != 0 || ::pipe(release) != 0)
-            throw std::runtime_error("pipe");
-        FPid = ::fork();
-        if (FPid == 0) {
-            ::close(report[0]);
-            ::close(release[1]);
-            char result = 'E';
-            try {
-                auto connection = databases.Connect(database);
-                result = connection->LockRecord(table, key) ? 'W' : 'N';
-                if (::write(report[1], &result, 1) != 1)
-                    ::_exit(3);
-                char done;
-                while (::read(release[0], &done, 1) > 0) {
-                }
-                connection.reset();
-            } catch (...) {
-                if (::write(report[1], &result, 1) != 1)
-                    ::_exit(3);
-            }
-            ::_exit(0);
-        }
-        ::close(report[1]);
-        ::close(release[0]);
-        FRelease = release[1];
-        char result = '?';
-        FLocked = ::read(report[0], &result, 1) == 1 && result == 'W';
-        ::close(report[0]);
-    }
-    ~TLockHolder() {
-        ::close(FRelease);
-        ::waitpid(FPid, nullptr, 0);
-    }
-    bool Locked() const { return FLocked; }
-
-private:
-    pid_t FPid = -1;
-    int FRelease = -1;
-    bool FLocked = false;
-};
-
 TEST_F(MergeProcessTest, ALockHeldByAnotherProgramFailsItsGroupOnlyAndTheFailureRowSaysWhere) {
     FSite.Run(QStringLiteral("MNI"),
               QStringLiteral("INSERT INTO MNI VALUES ('P4', 'P4', 'JONES', '', NULL, 0, 0, '', 'kP4');"));
     FSite.Run(QStringLiteral("CAD"), QStringLiteral("INSERT INTO CADPERS VALUES ('C5', 'P4', NULL, 'kC5');"));
     auto merge = NewMerge();
     SelectAll(*merge, QString());
-    const TLockHolder holder(FSite.Databases, QStringLiteral("kC5"));
-    ASSERT_TRUE(holder.Locked());
+    TLockingChild holder([this] { return FSite.Databases.Connect(QStringLiteral("CAD")); },
+                         QStringLiteral("CADPERS"), QStringLiteral("kC5"), -1);
+    ASSERT_EQ(holder.Result(), 'W');
 
     try {
         merge->PerformAutoMerge(true);
@@ -256,9 +207,9 @@ TEST_F(MergeProcessTest, ADuplicateIsMergedUnderTheLocksOfBothMasterRowsOrNotAtA
 
     // Either master row locked elsewhere: the duplicate fails before anything of it is read.
     for (const char* key : {"kP1", "kP2"}) {
-        const TLockHolder holder(FSite.Databases, QString::fromLatin1(key), QStringLiteral("MNI"),
-                                 QStringLiteral("MNI"));
-        ASSERT_TRUE(holder.Locked());
+        TLockingChild holder([this] { return FSite.Databases.Connect(QStringLiteral("MNI")); },
+                             QStringLiteral("MNI"), QString::fromLatin1(key), -1);
+        ASSERT_EQ(holder.Result(), 'W');
         EXPECT_TRUE(mergeP2().contains(QStringLiteral("The requested lock could not be granted.")));
         EXPECT_EQ(FCaptions.filter(QStringLiteral("Find/Replace")), QStringList()) << key;
         expectUntouched();

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 struct TRun {
@@ -19,13 +21,20 @@ struct TRun {
     QString Err;
 };
 
-TRun RunTool(const QStringList& arguments) {
+// The tool, with input on stdin (where --password-fd 0 reads a password) and the umask given.
+TRun RunTool(const QStringList& arguments, const QByteArray& input = {}, mode_t umask = 022) {
     QProcess tool;
+    tool.setChildProcessModifier([umask] { ::umask(umask); });
     tool.start(QStringLiteral(ZUDARUVU_SITE_EXE), arguments);
+    tool.write(input);
+    tool.closeWriteChannel();
     EXPECT_TRUE(tool.waitForFinished(120000));
     return {tool.exitCode(), QString::fromUtf8(tool.readAllStandardOutput()),
             QString::fromUtf8(tool.readAllStandardError())};
 }
+
+// The administrator's password comes on stdin, as through a pipe.
+const QStringList PasswordOnStdin = {"--password-fd", "0"};
 
 QStringList SmallInit(const QString& folder) {
     return {"init", folder, "--persons", "60", "--today", "2024-06-30", "--seed", "3"};
@@ -58,8 +67,7 @@ TEST(SiteToolTest, InitShowsAGeneratedPasswordOnceAndStoresItNowhere) {
 
 TEST(SiteToolTest, InitGivesTheSiteTheOutsideLibraries) {
     QTemporaryDir folder;
-    const TRun run = RunTool(SmallInit(folder.filePath("site")) << "--admin-password"
-                                                                 << "FIRST1234X");
+    const TRun run = RunTool(SmallInit(folder.filePath("site")) + PasswordOnStdin, "FIRST1234X\n");
     ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
     const QStringList files = QDir(folder.filePath("site/lib")).entryList(QDir::Files);
     EXPECT_EQ(QSet<QString>(files.begin(), files.end()),
@@ -88,34 +96,57 @@ TEST(SiteToolTest, InitRefusesAFolderInUseAndReplacesOnlyASite) {
               QStringList{"notes.txt"});
 
     ASSERT_TRUE(QFile::remove(folder.filePath("notes.txt")));
-    ASSERT_EQ(RunTool(SmallInit(folder.path()) << "--admin-password"
-                                               << "FIRST1234X")
-                  .ExitCode,
-              0);
+    ASSERT_EQ(RunTool(SmallInit(folder.path()) + PasswordOnStdin, "FIRST1234X\n").ExitCode, 0);
     EXPECT_EQ(RunTool(SmallInit(folder.path())).ExitCode, 1);
-    const TRun replaced = RunTool(SmallInit(folder.path()) << "--force"
-                                                           << "--persons"
-                                                           << "80"
-                                                           << "--admin-password"
-                                                           << "SECOND123X");
+    const QStringList replace = {"--force", "--persons", "80"};
+    const TRun replaced = RunTool(SmallInit(folder.path()) + replace + PasswordOnStdin, "SECOND123X\n");
     ASSERT_EQ(replaced.ExitCode, 0) << replaced.Err.toStdString();
     EXPECT_EQ(RunTool({"query", folder.path(), "--db", "MNI", "SELECT COUNT(*) AS Persons FROM MNI"}).Out,
               QStringLiteral("Persons\n80\n"));
 }
 
+TEST(SiteToolTest, InitMakesTheSiteOwnerOnlyWhateverTheUmask) {
+    QTemporaryDir folder;
+    const QString site = folder.filePath("site");
+    // An empty folder that anyone may look into, made for the site.
+    ASSERT_TRUE(QDir(folder.path()).mkdir("site"));
+    const TRun run = RunTool(SmallInit(site) + PasswordOnStdin, "FIRST1234X\n", 0);
+    ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+    QStringList entries = {site};
+    QDirIterator below(site, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                       QDirIterator::Subdirectories);
+    while (below.hasNext())
+        entries.append(below.next());
+    EXPECT_GT(entries.size(), 20);
+    for (const QString& entry : entries) {
+        struct stat status {};
+        ASSERT_EQ(::stat(QFile::encodeName(entry).constData(), &status), 0);
+        const mode_t mode = status.st_mode & 0777;
+        // The outside libraries keep their owner's right to run them.
+        EXPECT_TRUE(S_ISDIR(status.st_mode) ? mode == 0700 : (mode & ~S_IXUSR) == 0600)
+            << entry.toStdString() << " has mode " << std::oct << mode;
+    }
+}
+
 TEST(SiteToolTest, BadUsageEndsWithStatusTwo) {
     QTemporaryDir folder;
-    const QStringList bad[] = {{},
-                               {"frobnicate"},
-                               {"init"},
-                               {"init", folder.path(), "--persons", "many"},
-                               {"init", folder.path(), "--duplicate-rate", "0.9"},
-                               {"init", folder.path(), "--admin-password", "short"},
-                               {"init", folder.path(), "--colour", "blue"},
-                               {"query", folder.path(), "SELECT 1"}};
-    for (const QStringList& arguments : bad) {
+    const std::pair<QStringList, QByteArray> bad[] = {
+        {{}, {}},
+        {{"frobnicate"}, {}},
+        {{"init"}, {}},
+        {{"init", folder.path(), "--persons", "many"}, {}},
+        {{"init", folder.path(), "--duplicate-rate", "0.9"}, {}},
+        {{"init", folder.path(), "--colour", "blue"}, {}},
+        // A password is never taken from the command line, where every account can read it.
+        {{"init", folder.path(), "--admin-password", "SECRET123X"}, {}},
+        {{"init", folder.path(), "--password-fd"}, {}},
+        {{"init", folder.path(), "--user-password-fd", "three"}, {}},
+        {{"init", folder.path(), "--password-fd", "0", "--password-file", "pw"}, "SECRET123X\n"},
+        {{"init", folder.path(), "--password-fd", "0"}, "short\n"},
+        {{"query", folder.path(), "SELECT 1"}, {}}};
+    for (const auto& [arguments, input] : bad) {
         SCOPED_TRACE(arguments.join(u' ').toStdString());
-        const TRun run = RunTool(arguments);
+        const TRun run = RunTool(arguments, input);
         EXPECT_EQ(run.ExitCode, 2);
         EXPECT_TRUE(run.Err.contains(QStringLiteral("Usage:")));
     }

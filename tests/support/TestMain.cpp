@@ -1,10 +1,13 @@
-// Test entry point: GoogleTest first, then the Qt application object, which is
-// not created while ctest only lists the tests.
+// Test entry point: GoogleTest first, then the Qt application object (the desktop program's
+// own in the shell's suite), which is not created while ctest only lists the tests.
 #include <gtest/gtest.h>
 
 #include <memory>
 
-#ifdef ZUD_TEST_GUI
+#if defined(ZUD_TEST_APP)
+#include "app/ZudApplication.h"
+using TTestApplication = TZudApplication;
+#elif defined(ZUD_TEST_GUI)
 #include <QApplication>
 using TTestApplication = QApplication;
 #else

@@ -1,0 +1,28 @@
+#pragma once
+// One client of the endpoint from pre-login to disconnect.
+
+#include "site/tds/TdsLogin.h"
+#include "site/tds/TdsServer.h"
+
+class TTdsConnection {
+public:
+    TTdsConnection(int socket, quint16 serverProcessId, const TTdsServerOptions& options,
+                   const TTdsLoginCheck& login, TTdsCounters& counters);
+
+    // Answers the client until it leaves; logs what ends the connection, never throws.
+    void Run();
+
+private:
+    std::function<void(const QString&)> Tracer();
+    bool Login(const TTdsLogin& login);
+    void RefuseLogin(int number, const QString& text, const QString& reason);
+    void Dispatch(const TTdsMessage& message);
+
+    const TTdsServerOptions& FOptions;
+    const TTdsLoginCheck& FLogin;
+    TTdsCounters& FCounters;
+    TTdsTransport FTransport;
+    TTdsResponse FResponse;
+    TTdsSession FSession;
+    QString FClient;
+};

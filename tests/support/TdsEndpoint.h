@@ -1,0 +1,44 @@
+#pragma once
+// A site's TDS endpoint (zudaruvu-site serve) run as a process of its own on a free
+// loopback port, and a site whose connections all go through it.
+
+#include "tests/support/SiteFixture.h"
+
+#include <QProcess>
+#include <QStringList>
+#include <QTemporaryDir>
+
+class TTdsEndpoint {
+public:
+    // The endpoint's SQL login; the password holds what connection strings must quote.
+    static const QString LoginName;
+    static const QString Password;
+
+    // Serves the site in siteFolder with every request traced to the log, on port (0: any free one).
+    explicit TTdsEndpoint(const QString& siteFolder, quint16 port = 0);
+    ~TTdsEndpoint();
+    TTdsEndpoint(const TTdsEndpoint&) = delete;
+    TTdsEndpoint& operator=(const TTdsEndpoint&) = delete;
+
+    quint16 Port() const { return FPort; }
+    // An ADO connection string to database through the endpoint, the password quoted the ADO way.
+    QString ConnectionString(const QString& database) const;
+    // What the endpoint has logged so far (logins, disconnects, every request).
+    QString Log() const;
+    // How many log lines so far contain text.
+    int LogLines(const QString& text) const;
+    // How many clients have left so far, their sessions ended and their locks dropped.
+    int Departures() const;
+    // Waits (up to ten seconds) until more than departures clients have left.
+    void WaitForDepartures(int departures) const;
+    // Stops the endpoint; answers its summary line.
+    QString Stop();
+
+private:
+    QTemporaryDir FFolder;
+    QProcess FProcess;
+    quint16 FPort = 0;
+};
+
+// Points the site file and every ConnectLib row of site at the endpoint.
+void ServeSiteThrough(const TTestSite& site, const TTdsEndpoint& endpoint);

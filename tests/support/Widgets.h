@@ -1,0 +1,47 @@
+#pragma once
+// What the GUI suites share: a widget's children by name, windows shown active, and modal
+// dialogs answered from inside their event loop.
+
+#include "data/QvErrors.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+// The child of that name; fails the calling code with EQvError when there is none.
+template <typename TWidget = QWidget>
+TWidget* Child(const QObject& parent, const char* name) {
+    auto* child = parent.findChild<TWidget*>(QLatin1String(name));
+    if (!child)
+        throw EQvError(QStringLiteral("No %1").arg(QLatin1String(name)));
+    return child;
+}
+
+// Shows the window and waits until it is active: only then do its shortcuts work.
+inline void ShowActive(QWidget& window) {
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+}
+
+// Runs action on the modal dialog that is shown next (from inside its event loop), for as
+// long as the answer lives.
+[[nodiscard]] inline std::unique_ptr<QTimer> WhenModal(std::function<void(QWidget&)> action) {
+    auto timer = std::make_unique<QTimer>();
+    QTimer* watch = timer.get();
+    QObject::connect(watch, &QTimer::timeout, watch, [watch, action = std::move(action)] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible())
+            return;
+        watch->stop();
+        action(*modal);
+    });
+    watch->start(10);
+    return timer;
+}
