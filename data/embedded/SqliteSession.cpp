@@ -2,7 +2,7 @@
 
 #include "data/QvErrors.h"
 #include "data/embedded/EmbeddedRoutines.h"
-#include "data/embedded/SiteWriteLock.h"
+#include "data/embedded/SiteLock.h"
 #include "data/embedded/SqlServerFunctions.h"
 #include "data/embedded/SqliteConnection.h"
 #include "data/embedded/TempTables.h"
@@ -36,6 +36,25 @@ void UseRollbackJournal(const TSqliteConnection& connection, const QString& sche
                            "can be changed over to a rollback journal only while no other program has it open.")
                 .arg(file));
 }
+
+// The rows of a statement that holds the site's lock; the lock goes once they are read.
+class TLockedResult : public ISqlResult {
+public:
+    TLockedResult(std::unique_ptr<TSiteLock> lock, std::unique_ptr<ISqlResult> rows)
+        : FLock(std::move(lock)), FRows(std::move(rows)) {}
+    const std::vector<TColumnInfo>& Columns() const override { return FRows->Columns(); }
+    bool Next() override {
+        const bool more = FRows->Next();
+        if (!more) FLock.reset();
+        return more;
+    }
+    QVariant Value(int column) const override { return FRows->Value(column); }
+    qint64 RowsAffected() const override { return FRows->RowsAffected(); }
+
+private:
+    std::unique_ptr<TSiteLock> FLock;  // goes after the rows
+    std::unique_ptr<ISqlResult> FRows;
+};
 
 struct TSqliteHandle;
 
@@ -182,7 +201,8 @@ public:
         if (FInTransaction) throw EDatabaseError(QStringLiteral("A transaction is already open on this connection."));
         // Nothing can be attached inside a transaction: attach what fits now.
         Attach(FHandle->Catalog.AttachNames());
-        auto lock = std::make_unique<TSiteWriteLock>(FHandle->Catalog.Folder());
+        auto lock = std::make_unique<TSiteLock>(FHandle->Catalog.Folder(), TSiteLock::TKind::Write,
+                                                TSiteLock::TMode::Exclusive);
         FHandle->Connection.Exec(QStringLiteral("BEGIN"));
         FTransactionLock = std::move(lock);
         FInTransaction = true;
@@ -191,10 +211,11 @@ public:
     void Rollback() override { EndTransaction(QStringLiteral("ROLLBACK")); }
     bool InTransaction() const override { return FInTransaction; }
 
+    // A routine's statement may read any of the routine's databases.
     std::unique_ptr<ISqlResult> Query(const QString& sqliteSql, const QVariantList& values) override {
         auto statement = std::make_unique<TSqliteStatement>(FHandle->Connection, sqliteSql);
         statement->Bind(values);
-        return Execute(std::move(statement));
+        return Execute(std::move(statement), true);
     }
 
     qint64 Exec(const QString& sqliteSql, const QVariantList& values) override {
@@ -225,21 +246,33 @@ private:
             case TTranslatedStatement::TKind::Call: return Call(statement, params);
             case TTranslatedStatement::TKind::Sql: break;
         }
+        bool severalFiles = !statement.Attachments.isEmpty();
         Attach(statement.Attachments);
         for (const QString& function : statement.Functions) {
-            if (const TEmbeddedFunction* routine = TEmbeddedRoutines::FindFunction(function)) Attach(routine->Databases);
+            if (const TEmbeddedFunction* routine = TEmbeddedRoutines::FindFunction(function)) {
+                Attach(routine->Databases);
+                severalFiles = severalFiles || !routine->Databases.isEmpty();
+            }
         }
         auto query = std::make_unique<TSqliteStatement>(FHandle->Connection, statement.Sql);
         query->Bind(params);
-        return Execute(std::move(query));
+        return Execute(std::move(query), severalFiles);
     }
 
-    // A statement that changes a database outside a transaction runs under the site's write lock.
-    // (Those that return rows only read; the translator makes no statement that does both.)
-    std::unique_ptr<ISqlResult> Execute(std::unique_ptr<TSqliteStatement> statement) {
+    // Outside a transaction a statement that changes the site takes its write and commit locks,
+    // and one that reads several databases shares the commit lock until its rows are read.
+    std::unique_ptr<ISqlResult> Execute(std::unique_ptr<TSqliteStatement> statement, bool severalFiles) {
         if (FInTransaction && sqlite3_get_autocommit(FHandle->Connection.Handle())) throw RolledBack();
-        if (FInTransaction || statement->ReadOnly()) return std::make_unique<TSqliteResult>(std::move(statement));
-        const TSiteWriteLock lock(FHandle->Catalog.Folder());
+        if (FInTransaction || (statement->ReadOnly() && !severalFiles))
+            return std::make_unique<TSqliteResult>(std::move(statement));
+        const QString& folder = FHandle->Catalog.Folder();
+        if (statement->ReadOnly()) {
+            auto lock = std::make_unique<TSiteLock>(folder, TSiteLock::TKind::Commit, TSiteLock::TMode::Shared);
+            return std::make_unique<TLockedResult>(std::move(lock), std::make_unique<TSqliteResult>(std::move(statement)));
+        }
+        const TSiteLock write(folder, TSiteLock::TKind::Write, TSiteLock::TMode::Exclusive);
+        const TSiteLock commit(folder, TSiteLock::TKind::Commit, TSiteLock::TMode::Exclusive);
+        // The statements of the program that change data return no rows: it runs to its end now.
         return std::make_unique<TSqliteResult>(std::move(statement));
     }
 
@@ -310,18 +343,24 @@ private:
     void EndTransaction(const QString& command) {
         if (!FInTransaction) throw EDatabaseError(QStringLiteral("No transaction is open on this connection."));
         FInTransaction = false;
-        const std::unique_ptr<TSiteWriteLock> lock = std::move(FTransactionLock);
+        const std::unique_ptr<TSiteLock> lock = std::move(FTransactionLock);
         sqlite3* db = FHandle->Connection.Handle();
         const bool commit = command == u"COMMIT";
         if (sqlite3_get_autocommit(db)) {
             if (commit) throw RolledBack();
             return;
         }
+        if (!commit) {
+            // Nothing of the transaction is in the files yet (no cache spill): nobody waits for this.
+            FHandle->Connection.Exec(command);
+            return;
+        }
+        const TSiteLock committing(FHandle->Catalog.Folder(), TSiteLock::TKind::Commit, TSiteLock::TMode::Exclusive);
         try {
             FHandle->Connection.Exec(command);
         } catch (const EDatabaseError&) {
             // A commit that failed (readers that would not let go, a full disk) leaves nothing behind.
-            if (commit) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
             throw;
         }
     }
@@ -347,7 +386,7 @@ private:
 
     std::unique_ptr<TSqliteHandle> FHandle;
     bool FInTransaction = false;
-    std::unique_ptr<TSiteWriteLock> FTransactionLock;
+    std::unique_ptr<TSiteLock> FTransactionLock;
     std::unique_ptr<TTempTables> FTempTables;
 };
 
