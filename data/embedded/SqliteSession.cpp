@@ -355,8 +355,9 @@ private:
             FHandle->Connection.Exec(command);
             return;
         }
-        const TSiteLock committing(FHandle->Catalog.Folder(), TSiteLock::TKind::Commit, TSiteLock::TMode::Exclusive);
         try {
+            const TSiteLock committing(FHandle->Catalog.Folder(), TSiteLock::TKind::Commit,
+                                       TSiteLock::TMode::Exclusive);
             FHandle->Connection.Exec(command);
         } catch (const EDatabaseError&) {
             // A commit that failed (readers that would not let go, a full disk) leaves nothing behind.
