@@ -79,7 +79,11 @@ log_count() { sqlite3 "$1/db/VAZ.sqlite" "SELECT COUNT(*) FROM ZudAruvuLog WHERE
 for persons in $sizes; do
     site=$work/site
     echo "== site of $persons persons =="
-    set -- $(timed "$site_tool" init "$site" --persons "$persons" --seed 1 --password-fd 3 3<<<BENCH12345)
+    # The password on a descriptor, from a here-document (POSIX sh has no here-string).
+    set -- $(timed "$site_tool" init "$site" --persons "$persons" --seed 1 --password-fd 3 3<<PASSWORD
+BENCH12345
+PASSWORD
+)
     echo "created in $1 s"
     if [ -n "${BENCH_MERGE_SECONDS-}" ]; then bound=$BENCH_MERGE_SECONDS
     elif [ "$persons" -gt 100000 ]; then bound=60
