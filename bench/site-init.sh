@@ -17,11 +17,13 @@ if [ ! -x /usr/bin/time ]; then
 fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# The site's ADMIN password from a file only its owner reads (POSIX sh has no here-strings).
+(umask 077 && echo BENCH12345 >"$work/password")
 
 # Prints "seconds peak-kB rows" of one init.
 measure() {
     /usr/bin/time -f "%e %M" -o "$work/time" "$tool" init "$work/site" --persons "$1" --seed 1 \
-        --password-fd 3 3<<<BENCH12345 >"$work/out" 2>/dev/null
+        --password-file "$work/password" >"$work/out" 2>/dev/null
     rows=$(sed -n 's/.*tables filled, \([0-9]*\) rows/\1/p' "$work/out" | awk '{ s += $1 } END { print s }')
     echo "$(cat "$work/time") $rows"
 }

@@ -97,6 +97,13 @@ std::optional<TMergeTool::TCommand> TMergeTool::Parse(QStringList arguments, QSt
                                            : QStringLiteral("--main belongs to the merge command.");
         return std::nullopt;
     }
+    // A number given twice is one record: the main record alone leaves nothing to merge.
+    QStringList distinct;
+    for (const QString& number : std::as_const(command.Numbers)) {
+        if (!distinct.contains(number, Qt::CaseInsensitive))
+            distinct.append(number);
+    }
+    command.Numbers = distinct;
     if (command.Name == u"merge" && command.Numbers.size() < 2) {
         problem = QStringLiteral("merge needs the main record and at least one duplicate.");
         return std::nullopt;

@@ -29,6 +29,9 @@ private:
 // The message of any error: an EQvError's own, else the text the error gives.
 QString ErrorMessage(const std::exception& error);
 
+// SQL Server's native error for a CREATE TABLE of a name that exists: a record lock that is held.
+constexpr int ObjectExistsNativeError = 2714;
+
 // A failure reported by a database backend (or by the translator in front of one).
 class EDatabaseError : public EQvError {
 public:

@@ -122,8 +122,10 @@ void TQvDataSet::TakeLock() {
                              QStringLiteral("  UserName     VARCHAR(%1),").arg(UserNameWidth) +
                              QStringLiteral("  ProgramName  VARCHAR(%1),").arg(ProgramNameWidth) +
                              QStringLiteral("  TimeLocked   DateTime") + u')');
-    } catch (const EQvError&) {
-        // Whatever made the CREATE fail, the row counts as locked by someone else.
+    } catch (const EDatabaseError& error) {
+        // The table exists: someone holds the lock. Any other failure is the database's own
+        // (a full disk, a damaged or missing tempdb) and must not pass for a lock.
+        if (error.NativeError() != ObjectExistsNativeError) throw;
         throw LockError(lockTable);
     }
     FLockTableName = lockTable;

@@ -8,6 +8,11 @@
 
 namespace {
 
+// The rows to lock are read without waiting for row locks of the server: a merge locks rows that
+// its own open transaction (on another connection) may have changed already, and would wait on
+// itself forever.
+const QString NoWait = QStringLiteral(" WITH (NOLOCK)");
+
 // The locks that LockRecord took, each held by an open dataset in edit mode until
 // UnlockRecord. Keys compare without regard to case.
 struct TLockEntry {
@@ -120,7 +125,7 @@ bool TQvSQLDatabase::InTransaction() const { return FSession && FSession->InTran
 bool TQvSQLDatabase::LockRecord(const QString& table, const QString& key) {
     auto dataSet = CreateDataSet();
     dataSet->RefreshBeforeEdit = false;  // the row is only locked, not edited
-    dataSet->SetSQLText(QStringLiteral("SELECT UniqueKey FROM ") + table + QStringLiteral(" WHERE ") +
+    dataSet->SetSQLText(QStringLiteral("SELECT UniqueKey FROM ") + table + NoWait + QStringLiteral(" WHERE ") +
                         QStringLiteral("UniqueKey") + QStringLiteral(" = ") + QuotedStr(key));
     dataSet->Open();
     if (dataSet->IsEmpty()) return false;
@@ -140,7 +145,7 @@ bool TQvSQLDatabase::UnlockRecord(const QString&, const QString& key) {
 void TQvSQLDatabase::LockRecords(const QString& table, const QString& condition, QStringList* keys) {
     auto rows = CreateDataSet();
     rows->SetRecordLocksMake(false);
-    rows->SetSQLText(QStringLiteral("SELECT UniqueKey FROM ") + table + QStringLiteral(" WHERE ") + condition);
+    rows->SetSQLText(QStringLiteral("SELECT UniqueKey FROM ") + table + NoWait + QStringLiteral(" WHERE ") + condition);
     rows->Open();
     if (keys) keys->clear();
     QStringList taken;

@@ -4,6 +4,7 @@
 #include "data/QvUniqueID.h"
 #include "data/SqlTokenizer.h"
 #include "data/SystemFacts.h"
+#include "data/Transaction.h"
 #include "merge/MergeErrors.h"
 #include "merge/RecordLocks.h"
 
@@ -32,6 +33,8 @@ const QString CollectedErrorsText =
 const QString CannotFindRecordText = QStringLiteral("Cannot find record: ");
 const QString NoMainRecordText = QStringLiteral("Please select a main record.");
 const QString NoRecordNumberText = QStringLiteral("A record without a number cannot be merged.");
+const QString MergedIntoItselfText = QStringLiteral("Record %1 cannot be merged into itself.");
+const QString SelectRecordNumbers = QStringLiteral("SELECT %1 FROM %2 WHERE %3");
 const QString NoDuplicatesClauseText =
     QStringLiteral("TMerge descendant must assign a value to FDuplicatesSelectClause in constructor.");
 const QString BadContextInfoText = QStringLiteral(
@@ -124,13 +127,14 @@ void TMerge::CacheLogData(const QString& dup, const QString& main) {
     FMergeLogRec.ReportNo = main;
 }
 
+QString TMerge::DuplicateNotFoundText(const QString& dup) {
+    return CannotFindRecordText + dup;
+}
+
 void TMerge::DeleteRecord(const QString& recordNo) {
-    // The master row is locked like every row the merge changes, so a record that someone
-    // is editing is never deleted under them.
     TMergeData& data = MergeData();
-    const QString condition = data.DatabaseFieldName() + QStringLiteral(" = ") + QuotedStr(recordNo);
-    const TRecordLocks locks(data.dbMerge(), data.MainTableName, condition);
-    data.dbMerge().ExecSQL(DeleteMasterRow.arg(data.MainTableName, condition));
+    data.dbMerge().ExecSQL(DeleteMasterRow.arg(
+        data.MainTableName, data.DatabaseFieldName() + QStringLiteral(" = ") + QuotedStr(recordNo)));
 }
 
 void TMerge::DoProgress(int pos, int max, const QString& msg) {
@@ -277,6 +281,40 @@ void TMerge::LogFailure(std::exception_ptr error) noexcept {
 
 // ---- steps ----
 
+void TMerge::MergeDuplicate(const QString& dup, const QString& main, const std::function<void()>& steps) {
+    CheckRecordNumbers(dup, main);
+    RunUnderLocks({main, dup}, steps);
+}
+
+void TMerge::RunUnderLocks(const QStringList& records, const std::function<void()>& steps) {
+    TMergeData& data = MergeData();
+    const QString condition = data.DatabaseFieldName() + QStringLiteral(" IN ") + StringListToSet(records);
+    const TRecordLocks locks(RecordLockConnection(), data.MainTableName, condition);
+    // A record that another workstation merged away before the lock came is gone now.
+    const auto found =
+        OpenQuery(data.dbMerge(), SelectRecordNumbers.arg(data.DatabaseFieldName(), data.MainTableName, condition));
+    QStringList existing;
+    for (; !found->Eof(); found->Next())
+        existing.append(found->Fields(0).AsString());
+    for (const QString& record : records) {
+        if (!existing.contains(record, Qt::CaseInsensitive))
+            throw EQvError(record == records.first() ? CannotFindRecordText + record : DuplicateNotFoundText(record));
+    }
+    TTransaction transaction(data.dbMerge());
+    steps();
+    transaction.Commit();
+}
+
+TQvSQLDatabase& TMerge::RecordLockConnection() {
+    TQvSQLDatabase& locks = MergeData().dbLocks();
+    const QString& database = MergeData().dbMerge().ProgramName();
+    if (locks.ProgramName() != database) {
+        locks.Disconnect();
+        locks.SetProgramName(database);
+    }
+    return locks;
+}
+
 void TMerge::ProgressStep(const QString& msg) {
     DoProgress(FProgressPosition, FProgressMax, msg);
     ++FProgressPosition;
@@ -291,12 +329,12 @@ std::unique_ptr<TQvMSQuery> TMerge::OpenMasterRow(const QString& recordNo) {
 }
 
 void TMerge::CheckRecordNumbers(const QString& dup, const QString& main) {
-    // Rewriting references to a number that is empty, or to a main record that is gone,
-    // would leave them pointing nowhere.
+    // Rewriting references to a number that is empty would leave them pointing nowhere; merging
+    // a record into itself would delete the record that everything then refers to.
     if (dup.isEmpty() || main.isEmpty())
         throw EQvError(NoRecordNumberText);
-    if (OpenMasterRow(main)->IsEmpty())
-        throw EQvError(CannotFindRecordText + main);
+    if (dup.compare(main, Qt::CaseInsensitive) == 0)
+        throw EQvError(MergedIntoItselfText.arg(dup));
 }
 
 QString TMerge::ContextInfoStatement() {
@@ -315,6 +353,9 @@ QString TMerge::ContextInfoStatement() {
 
 void TMerge::FindReplace(const QString& dup, const QString& main) {
     CheckRecordNumbers(dup, main);
+    // References rewritten to a main record that is gone would point nowhere.
+    if (OpenMasterRow(main)->IsEmpty())
+        throw EQvError(CannotFindRecordText + main);
     if (const QString contextInfo = ContextInfoStatement(); !contextInfo.isEmpty())
         MergeData().dbMerge().ExecSQL(contextInfo);
     BeforeFindReplace(dup, main);
@@ -356,6 +397,7 @@ void TMerge::MergeRecord(const QString& dup, const QString& main) {
     const auto mainRow = OpenMasterRow(main);
     if (mainRow->IsEmpty())
         throw EQvError(CannotFindRecordText + main);
+    mainRow->SetRecordLocksMake(false);  // MergeDuplicate holds the main row's lock
     const auto dupRow = OpenMasterRow(dup);
     CopyFieldValues(*mainRow, *dupRow);
 }
@@ -373,7 +415,7 @@ void TMerge::CopyFieldValues(TDataSet& mainRow, TDataSet& dupRow) {
                                false))
             continue;
         if (!editing) {
-            mainRow.Edit();  // takes the row's record lock until the post
+            mainRow.Edit();
             editing = true;
         }
         field.SetValue(dupValue.Value);

@@ -13,6 +13,7 @@
 #include <QDateTime>
 
 #include <exception>
+#include <functional>
 #include <memory>
 
 // The data of the next merge-log row.
@@ -58,6 +59,8 @@ public:
     virtual QString GetAutoMergeCondition() = 0;
     virtual QString GetStartCondition() = 0;
     virtual void CacheLogData(const QString& dup, const QString& main);
+    // The failure of a duplicate that does not exist (or no longer: another workstation merged it).
+    virtual QString DuplicateNotFoundText(const QString& dup);
     virtual void DeleteRecord(const QString& recordNo);
     virtual void DoProgress(int pos, int max, const QString& msg);
     virtual void BeforeFindReplace(const QString& dup, const QString& main) = 0;
@@ -98,12 +101,25 @@ protected:
 
     // ---- steps for MergeRecords ----
 
+    // Runs the steps that merge dup into main as one unit: the master rows of both are locked
+    // first, all or nothing (EQvDBLockError naming the holder), before anything of them is read,
+    // and stay locked until the unit ends; both must still exist once locked; the steps commit
+    // together on the merge connection, or none of them stays (in a transaction of the caller's
+    // they join it).
+    void MergeDuplicate(const QString& dup, const QString& main, const std::function<void()>& steps);
+    // Runs steps that change records (the main record first) in one transaction, under the
+    // record locks of their master rows.
+    void RunUnderLocks(const QStringList& records, const std::function<void()>& steps);
+    // Where the record locks of the records being merged are held: the merge connection's
+    // database, outside its transaction.
+    TQvSQLDatabase& RecordLockConnection();
     void ProgressStep(const QString& msg);
     // Rewrites every configured reference to dup into main, each field under the record
     // locks of the rows it changes.
     void FindReplace(const QString& dup, const QString& main);
     // Fills the main master row from the duplicate's.
     void MergeRecord(const QString& dup, const QString& main);
+    // Edits mainRow, whose record lock the caller holds.
     void CopyFieldValues(TDataSet& mainRow, TDataSet& dupRow);
     // A success row, or a failure row for error (the exception being handled, when called in a handler).
     void WriteMergeLog(std::exception_ptr error = std::current_exception());

@@ -29,6 +29,7 @@ TDisabledControls::~TDisabledControls() {
 TMergeData::TMergeData(TSiteEnvironment environment) : FConfigInfo(std::move(environment)) {
     FdbMerge.SetQvConfigInfo(&FConfigInfo);
     FdbTemp.SetQvConfigInfo(&FConfigInfo);
+    FdbLocks.SetQvConfigInfo(&FConfigInfo);
     FSearchDataSet.Name = QStringLiteral("SearchDataSet");
     FSearchDataSet.SetConnection(&FdbMerge);
     FSelectionDataSet.Name = QStringLiteral("SelectionDataSet");

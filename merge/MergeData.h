@@ -96,6 +96,9 @@ public:
     TQvSQLDatabase& dbMerge() { return FdbMerge; }
     // The lock connection: reconnected to each configured module to take record locks.
     TQvSQLDatabase& dbTemp() { return FdbTemp; }
+    // Holds the record locks of the records being merged (their master rows, the rows the merge
+    // edits), outside the merge connection's transaction, where every workstation sees them.
+    TQvSQLDatabase& dbLocks() { return FdbLocks; }
     TQvMSQuery& SearchDataSet() { return FSearchDataSet; }
     TQvVirtualTable& SelectionDataSet() { return FSelectionDataSet; }
 
@@ -171,6 +174,7 @@ private:
     TQvConfigInfo FConfigInfo;
     TQvSQLDatabase FdbMerge;
     TQvSQLDatabase FdbTemp;
+    TQvSQLDatabase FdbLocks;
     TQvMSQuery FSearchDataSet;
     TQvVirtualTable FSelectionDataSet;
     bool FIsMainSelected = false;

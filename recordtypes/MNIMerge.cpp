@@ -143,44 +143,54 @@ void TMniMerge::CacheLogData(const QString& dup, const QString& main) {
     FMergeLogRec.OldDOB = person.FieldByName(QStringLiteral("DOB")).AsDateTime();
 }
 
+QString TMniMerge::DuplicateNotFoundText(const QString& dup) {
+    return NotFoundText.arg(dup);
+}
+
 void TMniMerge::BeforeFindReplace(const QString& dup, const QString& main) {
-    ConnectLockConnection(QStringLiteral("MNI"));
-    RemoveOlderDuplicateBiometrics(MergeData().dbTemp(), dup, main);
+    // On the merge connection, so that the clean-up commits with the duplicate's other steps or
+    // not at all.
+    RemoveOlderDuplicateBiometrics(MergeData().dbMerge(), dup, main);
 }
 
 void TMniMerge::MergeRecords(const QStringList& group) {
     const QString& main = group.first();
     StartGroupProgress(group.size(), 10, 3);
-    TMniSupportingRows rows(MergeData().dbMerge());
+    TMniSupportingRows rows(MergeData().dbMerge(), RecordLockConnection());
     for (const QString& dup : group.mid(1)) {
         ProgressStep(CachingLogDataCaption);
-        CacheLogData(dup, main);
-        ProgressStep(QStringLiteral("Check if biometric data can be merged"));
-        CheckBiometrics(dup, main);
-        ProgressStep(QStringLiteral("Find/Replace MNINo"));
-        FindReplace(dup, main);
-        ProgressStep(QStringLiteral("Merge MNI Record"));
-        MergeRecord(dup, main);
-        ProgressStep(QStringLiteral("Merge MNI Current IDs"));
-        rows.MergeCurrentIds(dup, main);
-        ProgressStep(QStringLiteral("Merge Supporting Tables"));
-        rows.MergeVehicleAndVesselLinks(dup, main);
-        ProgressStep(QStringLiteral("Create MNINo Witness"));
-        rows.CreateWitness(dup, main);
-        ProgressStep(QStringLiteral("Add alias"));
-        rows.AddAlias(dup, main);
-        ProgressStep(WriteLogRecordCaption);
-        WriteMergeLog();
-        ProgressStep(QStringLiteral("Delete old MNI Record"));
-        DeleteRecord(dup);
-        WriteMniLog(dup, main);
+        MergeDuplicate(dup, main, [&] {
+            CacheLogData(dup, main);
+            ProgressStep(QStringLiteral("Check if biometric data can be merged"));
+            CheckBiometrics(dup, main);
+            ProgressStep(QStringLiteral("Find/Replace MNINo"));
+            FindReplace(dup, main);
+            ProgressStep(QStringLiteral("Merge MNI Record"));
+            MergeRecord(dup, main);
+            ProgressStep(QStringLiteral("Merge MNI Current IDs"));
+            rows.MergeCurrentIds(dup, main);
+            ProgressStep(QStringLiteral("Merge Supporting Tables"));
+            rows.MergeVehicleAndVesselLinks(dup, main);
+            ProgressStep(QStringLiteral("Create MNINo Witness"));
+            rows.CreateWitness(dup, main);
+            ProgressStep(QStringLiteral("Add alias"));
+            rows.AddAlias(dup, main);
+            ProgressStep(WriteLogRecordCaption);
+            WriteMergeLog();
+            ProgressStep(QStringLiteral("Delete old MNI Record"));
+            DeleteRecord(dup);
+            WriteMniLog(dup, main);
+        });
         RemoveFromSelection(dup);
     }
     FMergeLogRec.OldReportNo.clear();
-    ProgressStep(QStringLiteral("Update Current Address"));
-    rows.UpdateCurrentAddress(main);
-    ProgressStep(QStringLiteral("Update Current Phone#"));
-    rows.UpdateCurrentPhones(main);
+    // A current address and phone of each type, chosen and set together.
+    RunUnderLocks({main}, [&] {
+        ProgressStep(QStringLiteral("Update Current Address"));
+        rows.UpdateCurrentAddress(main);
+        ProgressStep(QStringLiteral("Update Current Phone#"));
+        rows.UpdateCurrentPhones(main);
+    });
     FMergeLogRec.ReportNo.clear();
     RemoveFromSelection(main);
     ProgressStep(DoneCaption);

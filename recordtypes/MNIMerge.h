@@ -28,6 +28,7 @@ public:
     QString GetStartCondition() override;
     // Also keeps the duplicate's names and date of birth for its MNI_LOG row.
     void CacheLogData(const QString& dup, const QString& main) override;
+    QString DuplicateNotFoundText(const QString& dup) override;
     // Removes the older of each kind of both persons' biometric records.
     void BeforeFindReplace(const QString& dup, const QString& main) override;
     void MergeRecords(const QStringList& group) override;

@@ -1,20 +1,18 @@
 #pragma once
 // The merge of a record type that adds one step of its own to the engine's steps: the
-// businesses, vehicles and vessels. For each duplicate, in this order: cache the log data,
-// find/replace the references, the record type's supporting rows, merge the master row,
-// write the log row, delete the duplicate; then the main record leaves the selection.
+// businesses, vehicles and vessels. For each duplicate, in this order and as one unit (see
+// MergeDuplicate): cache the log data, find/replace the references, the record type's
+// supporting rows, merge the master row, write the log row, delete the duplicate; then the
+// main record leaves the selection.
 
 #include "recordtypes/RecordTypeMerge.h"
 
-// The captions of a record type's steps, and whether each duplicate gets a transaction.
+// The captions of a record type's steps.
 struct TPlainMergeSteps {
     QString FindReplace;     // "Find/Replace MBINo"
     QString SupportingRows;  // "Merge Supporting Tables"
     QString MergeRecord;     // "Merge MBI Record"
     QString DeleteRecord;    // "Delete old MBI Record"
-    // Each duplicate's steps commit together, or a failure leaves none of them behind; not
-    // when the merge connection is in a transaction already.
-    bool TransactionPerDuplicate = false;
 };
 
 class TPlainRecordMerge : public TRecordTypeMerge {

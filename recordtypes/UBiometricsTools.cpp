@@ -3,7 +3,7 @@
 #include "data/SqlTokenizer.h"
 #include "merge/MergeErrors.h"
 #include "data/QvMSAccess.h"
-#include "recordtypes/Transaction.h"
+#include "data/Transaction.h"
 
 #include <QLocale>
 

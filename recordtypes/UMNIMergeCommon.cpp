@@ -6,7 +6,6 @@
 #include "data/SqlTokenizer.h"
 #include "merge/RecordLocks.h"
 #include "recordtypes/MasterKeys.h"
-#include "data/QvMSAccess.h"
 
 #include <array>
 
@@ -109,7 +108,7 @@ bool IdentityDiffers(const TPersonIdentity& a, const std::optional<TPersonIdenti
 }  // namespace
 
 void TMniSupportingRows::MergeCurrentIds(const QString& dup, const QString& main) {
-    const TRecordLocks locks(FConnection, QStringLiteral("MNI_CURRENT_ID"),
+    const TRecordLocks locks(FLockConnection, QStringLiteral("MNI_CURRENT_ID"),
                              QStringLiteral("MNINo = ") + QuotedStr(dup));
     FConnection.ExecSQL(DeleteCurrentIdsOfHeldTypes, {dup, main});
     FConnection.ExecSQL(MoveCurrentIds, {main, dup});

@@ -14,10 +14,12 @@
 // The identifier type of the witness row: a person number merged away.
 inline const QString WitnessIdType = QStringLiteral("0PsdwXDejCr8x{pdzljnVa");
 
-// The six operations, each on the connection given (the merge connection).
+// The six operations, each on the connection given (the merge connection); the record locks
+// they take are held on lockConnection, in the same database, outside the merge's transaction.
 class TMniSupportingRows {
 public:
-    explicit TMniSupportingRows(TQvSQLDatabase& connection) : FConnection(connection) {}
+    TMniSupportingRows(TQvSQLDatabase& connection, TQvSQLDatabase& lockConnection)
+        : FConnection(connection), FLockConnection(lockConnection) {}
 
     // D's current identifiers become P's, but for the types P has one of already.
     void MergeCurrentIds(const QString& dup, const QString& main);
@@ -37,4 +39,5 @@ private:
                      const std::optional<int>& phoneType = {});
 
     TQvSQLDatabase& FConnection;
+    TQvSQLDatabase& FLockConnection;
 };

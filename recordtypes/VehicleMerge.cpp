@@ -1,6 +1,8 @@
 #include "recordtypes/VehicleMerge.h"
 
 #include "data/QvMSAccess.h"
+#include "data/SqlTokenizer.h"
+#include "merge/RecordLocks.h"
 #include "recordtypes/MasterIndexIntf.h"
 #include "recordtypes/MasterKeys.h"
 
@@ -114,8 +116,15 @@ void TVehicleMerge::MergeCommercialData(const TMasterKeys& keys) {
     const auto dupRow = commercialRow(keys.Old());
     if (dupRow->IsEmpty())
         return;
-    if (const auto mainRow = commercialRow(keys.New()); !mainRow->IsEmpty())
-        CopyFieldValues(*mainRow, *dupRow);
-    else
-        keys.MoveAll(QStringLiteral("MasterIndexes.VehicleCommercial"), QStringLiteral("UniqueKey"));
+    const QString commercial = QStringLiteral("MasterIndexes.VehicleCommercial");
+    const auto mainRow = commercialRow(keys.New());
+    if (mainRow->IsEmpty()) {
+        keys.MoveAll(commercial, QStringLiteral("UniqueKey"));
+        return;
+    }
+    // The row is locked where other workstations see it, outside the merge's transaction.
+    const TRecordLocks lock(RecordLockConnection(), commercial,
+                            QStringLiteral("UniqueKey = ") + QuotedStr(keys.New()));
+    mainRow->SetRecordLocksMake(false);
+    CopyFieldValues(*mainRow, *dupRow);
 }

@@ -54,8 +54,7 @@ TVesselMerge::TVesselMerge(TSiteEnvironment environment)
                         {.FindReplace = QStringLiteral("Find/Replace MHINo"),
                          .SupportingRows = QStringLiteral("Update Foreign Keys"),
                          .MergeRecord = QStringLiteral("Merge MHI Record"),
-                         .DeleteRecord = QStringLiteral("Delete old MHI Record"),
-                         .TransactionPerDuplicate = true}) {
+                         .DeleteRecord = QStringLiteral("Delete old MHI Record")}) {
     InitializeStatements();
 }
 

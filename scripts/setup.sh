@@ -10,6 +10,7 @@ packages=(
   unixodbc unixodbc-dev odbcinst tdsodbc freetds-bin
   libsqlite3-dev sqlite3 libsodium-dev libboost-stacktrace-dev libcurl4-openssl-dev
   fonts-dejavu-core xvfb xauth time socat
+  strace util-linux mount
   "$@"
 )
 

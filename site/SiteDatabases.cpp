@@ -14,7 +14,8 @@
 namespace {
 
 // The files are new and only this process writes them until the site is complete, so the
-// load needs neither a journal nor waiting for the disk; write-ahead logging comes at the end.
+// load needs neither a journal nor waiting for the disk; the finished files keep a rollback
+// journal, which lets the programs commit a transaction over several of them at once.
 // Temporary data (statement journals) stays in memory while rows are written; the index
 // builds sort through temporary files, so that memory stays flat however large the site.
 const QString LoadPragmas = QStringLiteral(
@@ -109,7 +110,7 @@ struct TSiteDatabases::TDatabase {
         Connection.Exec(QStringLiteral("COMMIT"));
         // Sampled statistics: enough for the planner, quick on large tables.
         Connection.Exec(QStringLiteral(
-            "PRAGMA analysis_limit = 1000; ANALYZE; PRAGMA synchronous = FULL; PRAGMA journal_mode = WAL;"));
+            "PRAGMA analysis_limit = 1000; ANALYZE; PRAGMA synchronous = FULL;"));
     }
 
     QString Name;

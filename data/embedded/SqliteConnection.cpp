@@ -3,6 +3,7 @@
 #include "data/OwnerOnlyFiles.h"
 #include "data/QvErrors.h"
 #include "data/SqlDateTime.h"
+#include "data/embedded/FileTrackingVfs.h"
 #include "data/embedded/SqlServerFunctions.h"
 
 #include <QDateTime>
@@ -10,15 +11,54 @@
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
-// Long enough for any other workstation's statement to finish; a statement never waits forever.
-constexpr int BusyTimeoutMs = 60000;
-
 QString Utf8(const char* text) { return text ? QString::fromUtf8(text) : QString(); }
+
+// The latest of the files that belongs to the connection: one of its databases, or a journal
+// of one. The thread may have used other connections since.
+QString FileOfConnection(sqlite3* db, const QStringList& recent) {
+    QStringList own;
+    for (int i = 0; const char* schema = sqlite3_db_name(db, i); ++i) {
+        if (const char* file = sqlite3_db_filename(db, schema); file && *file)
+            own.append(QString::fromUtf8(file));
+    }
+    for (const QString& path : recent) {
+        if (std::any_of(own.begin(), own.end(), [&](const QString& file) { return path.startsWith(file); }))
+            return path;
+    }
+    return {};
+}
+
+// SQLite's message for an error of the disk or of a damaged file, with the file it concerns:
+// a connection reaches many files (its attached databases, their journals).
+QString WithFile(sqlite3* db, const QString& message) {
+    const int code = sqlite3_extended_errcode(db) & 0xff;
+    const bool damaged = code == SQLITE_CORRUPT || code == SQLITE_NOTADB;
+    if (!damaged && code != SQLITE_FULL && code != SQLITE_IOERR && code != SQLITE_CANTOPEN)
+        return message;
+    // Damage shows when a page is read, so the file read last holds it.
+    const QString file = FileOfConnection(
+        db, damaged ? TFileTrackingVfs::RecentlyRead() : TFileTrackingVfs::RecentlyFailed());
+    if (file.isEmpty())
+        return message;
+    switch (code) {
+        case SQLITE_FULL:
+            return QStringLiteral("Cannot write '%1': the disk is full.").arg(file);
+        case SQLITE_IOERR:
+            return QStringLiteral("Cannot read or write '%1': %2 (%3).")
+                .arg(file, message, QString::fromLocal8Bit(std::strerror(sqlite3_system_errno(db))));
+        case SQLITE_CANTOPEN:
+            return QStringLiteral("Cannot open '%1': %2.").arg(file, message);
+        default:
+            return QStringLiteral("The database file '%1' is damaged: %2.").arg(file, message);
+    }
+}
 
 QVariant IntegerValue(qint64 value, TFieldType type) {
     switch (type) {
@@ -86,14 +126,16 @@ TSqliteConnection::TSqliteConnection(const QString& fileName, bool create) {
         ::close(fd);
     }
     const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
-    if (sqlite3_open_v2(fileName.toUtf8().constData(), &FDb, flags, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(fileName.toUtf8().constData(), &FDb, flags, TFileTrackingVfs::Name()) != SQLITE_OK) {
         const QString message = Utf8(sqlite3_errmsg(FDb));
+        const int code = sqlite3_extended_errcode(FDb);
         sqlite3_close_v2(FDb);
         FDb = nullptr;
-        throw EDatabaseError(QStringLiteral("Cannot open the database file '%1': %2").arg(fileName, message));
+        throw EDatabaseError(QStringLiteral("Cannot open the database file '%1': %2").arg(fileName, message),
+                             code);
     }
     sqlite3_extended_result_codes(FDb, 1);
-    sqlite3_busy_timeout(FDb, BusyTimeoutMs);
+    sqlite3_busy_timeout(FDb, SqliteBusyTimeoutMs);
     // The site's schema compares text in the SQL Server collation and checks lengths with qv_fits.
     RegisterSqlServerFunctions(FDb);
     FTrace = std::make_unique<TSqliteTrace>(FDb, fileName);
@@ -106,9 +148,10 @@ void TSqliteConnection::Exec(const QString& sql) {
 }
 
 void TSqliteConnection::Fail(const QString& context) const {
-    const QString message = Utf8(sqlite3_errmsg(FDb));
+    const QString sqliteMessage = Utf8(sqlite3_errmsg(FDb));
+    const QString message = WithFile(FDb, sqliteMessage);
     throw EDatabaseError(context.isEmpty() ? message : context + QStringLiteral(": ") + message,
-                         SqlServerErrorNumber(sqlite3_extended_errcode(FDb), message));
+                         SqlServerErrorNumber(sqlite3_extended_errcode(FDb), sqliteMessage));
 }
 
 TSqliteTransaction::TSqliteTransaction(TSqliteConnection& connection) : FConnection(connection) {
@@ -217,6 +260,8 @@ QVariant TSqliteStatement::Value(int column) const {
         }
     }
 }
+
+bool TSqliteStatement::ReadOnly() const { return sqlite3_stmt_readonly(FStatement) != 0; }
 
 qint64 TSqliteStatement::Changes() const { return sqlite3_changes64(FConnection.Handle()); }
 

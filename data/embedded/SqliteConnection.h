@@ -11,6 +11,9 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
+// Long enough for any other workstation's statement or transaction to finish; nothing waits forever.
+constexpr int SqliteBusyTimeoutMs = 60000;
+
 class TSqliteConnection {
 public:
     // Opens an existing file unless create is set; fails with EDatabaseError.
@@ -22,7 +25,8 @@ public:
     sqlite3* Handle() const { return FDb; }
     // Runs statements that need no parameters and return no rows.
     void Exec(const QString& sql);
-    // The error of the last call as an exception, the SQLite error code as native error.
+    // The error of the last call as an exception, the SQLite error code as native error; an error
+    // of the disk or of a damaged file names the file.
     [[noreturn]] void Fail(const QString& context = {}) const;
 
 private:
@@ -57,6 +61,8 @@ public:
     void Bind(const QVariantList& values);
     // Moves to the next row; false when the statement is done.
     bool Step();
+    // Whether running it changes no database file.
+    bool ReadOnly() const;
     const std::vector<TColumnInfo>& Columns() const { return FColumns; }
     QVariant Value(int column) const;
     qint64 Changes() const;

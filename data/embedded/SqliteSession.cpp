@@ -2,6 +2,7 @@
 
 #include "data/QvErrors.h"
 #include "data/embedded/EmbeddedRoutines.h"
+#include "data/embedded/SiteLock.h"
 #include "data/embedded/SqliteConnection.h"
 #include "data/embedded/TempTables.h"
 #include "data/embedded/TsqlTranslator.h"
@@ -12,6 +13,47 @@
 #include <mutex>
 
 namespace {
+
+// Every database file of a site keeps a rollback journal, so that a transaction over several of
+// them commits as one through SQLite's super-journal: with write-ahead logs each file would
+// commit by itself, and a crash between two files would leave half a transaction behind.
+const QString JournalMode = QStringLiteral("delete");
+
+// Puts an attached database (schema) into the rollback journal mode; a file of an older site that
+// still keeps a write-ahead log changes over, which only works while no other connection has it.
+void UseRollbackJournal(const TSqliteConnection& connection, const QString& schema, const QString& file) {
+    TSqliteStatement mode(connection, QStringLiteral("PRAGMA \"%1\".journal_mode = %2").arg(schema, JournalMode));
+    bool changed = false;
+    try {
+        changed = mode.Step() && mode.Value(0).toString().compare(JournalMode, Qt::CaseInsensitive) == 0;
+    } catch (const EDatabaseError&) {
+        if ((sqlite3_errcode(connection.Handle()) & 0xff) != SQLITE_BUSY) throw;
+    }
+    if (!changed)
+        throw EDatabaseError(
+            QStringLiteral("The database file '%1' keeps a write-ahead log, which another program is using; it "
+                           "can be changed over to a rollback journal only while no other program has it open.")
+                .arg(file));
+}
+
+// The rows of a statement that holds the site's lock; the lock goes once they are read.
+class TLockedResult : public ISqlResult {
+public:
+    TLockedResult(std::unique_ptr<TSiteLock> lock, std::unique_ptr<ISqlResult> rows)
+        : FLock(std::move(lock)), FRows(std::move(rows)) {}
+    const std::vector<TColumnInfo>& Columns() const override { return FRows->Columns(); }
+    bool Next() override {
+        const bool more = FRows->Next();
+        if (!more) FLock.reset();
+        return more;
+    }
+    QVariant Value(int column) const override { return FRows->Value(column); }
+    qint64 RowsAffected() const override { return FRows->RowsAffected(); }
+
+private:
+    std::unique_ptr<TSiteLock> FLock;  // goes after the rows
+    std::unique_ptr<ISqlResult> FRows;
+};
 
 struct TSqliteHandle;
 
@@ -31,7 +73,12 @@ struct TSqliteHandle {
         : Catalog(std::move(catalog)),
           Database(Catalog.Database(database)),
           Connection(MainFile(Catalog, database), false),
-          Translator(Catalog, Database) {}
+          Translator(Catalog, Database) {
+        // A transaction keeps its changes in memory until it commits: writing them into a file
+        // earlier would lock that file's readers out, this program's own lock connection among them.
+        Connection.Exec(QStringLiteral("PRAGMA cache_spill = OFF"));
+        UseRollbackJournal(Connection, QStringLiteral("main"), MainFile(Catalog, database));
+    }
 
     static QString MainFile(const TSiteCatalog& catalog, const QString& database) {
         const QString name = catalog.Database(database);
@@ -142,6 +189,7 @@ public:
     ~TSqliteSession() override {
         FTempTables.reset();
         if (FInTransaction) sqlite3_exec(FHandle->Connection.Handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+        FTransactionLock.reset();
         THandlePool::Give(std::move(FHandle));
     }
 
@@ -151,17 +199,21 @@ public:
         if (FInTransaction) throw EDatabaseError(QStringLiteral("A transaction is already open on this connection."));
         // Nothing can be attached inside a transaction: attach what fits now.
         Attach(FHandle->Catalog.AttachNames());
+        auto lock = std::make_unique<TSiteLock>(FHandle->Catalog.Folder(), TSiteLock::TKind::Write,
+                                                TSiteLock::TMode::Exclusive);
         FHandle->Connection.Exec(QStringLiteral("BEGIN"));
+        FTransactionLock = std::move(lock);
         FInTransaction = true;
     }
     void Commit() override { EndTransaction(QStringLiteral("COMMIT")); }
     void Rollback() override { EndTransaction(QStringLiteral("ROLLBACK")); }
     bool InTransaction() const override { return FInTransaction; }
 
+    // A routine's statement may read any of the routine's databases.
     std::unique_ptr<ISqlResult> Query(const QString& sqliteSql, const QVariantList& values) override {
         auto statement = std::make_unique<TSqliteStatement>(FHandle->Connection, sqliteSql);
         statement->Bind(values);
-        return std::make_unique<TSqliteResult>(std::move(statement));
+        return Execute(std::move(statement), true);
     }
 
     qint64 Exec(const QString& sqliteSql, const QVariantList& values) override {
@@ -192,13 +244,40 @@ private:
             case TTranslatedStatement::TKind::Call: return Call(statement, params);
             case TTranslatedStatement::TKind::Sql: break;
         }
+        bool severalFiles = !statement.Attachments.isEmpty();
         Attach(statement.Attachments);
         for (const QString& function : statement.Functions) {
-            if (const TEmbeddedFunction* routine = TEmbeddedRoutines::FindFunction(function)) Attach(routine->Databases);
+            if (const TEmbeddedFunction* routine = TEmbeddedRoutines::FindFunction(function)) {
+                Attach(routine->Databases);
+                severalFiles = severalFiles || !routine->Databases.isEmpty();
+            }
         }
         auto query = std::make_unique<TSqliteStatement>(FHandle->Connection, statement.Sql);
         query->Bind(params);
-        return std::make_unique<TSqliteResult>(std::move(query));
+        return Execute(std::move(query), severalFiles);
+    }
+
+    // Outside a transaction a statement that changes the site takes its write and commit locks,
+    // and one that reads several databases shares the commit lock until its rows are read.
+    std::unique_ptr<ISqlResult> Execute(std::unique_ptr<TSqliteStatement> statement, bool severalFiles) {
+        if (FInTransaction && sqlite3_get_autocommit(FHandle->Connection.Handle())) throw RolledBack();
+        if (FInTransaction || (statement->ReadOnly() && !severalFiles))
+            return std::make_unique<TSqliteResult>(std::move(statement));
+        const QString& folder = FHandle->Catalog.Folder();
+        if (statement->ReadOnly()) {
+            auto lock = std::make_unique<TSiteLock>(folder, TSiteLock::TKind::Commit, TSiteLock::TMode::Shared);
+            return std::make_unique<TLockedResult>(std::move(lock), std::make_unique<TSqliteResult>(std::move(statement)));
+        }
+        const TSiteLock write(folder, TSiteLock::TKind::Write, TSiteLock::TMode::Exclusive);
+        const TSiteLock commit(folder, TSiteLock::TKind::Commit, TSiteLock::TMode::Exclusive);
+        // The statements of the program that change data return no rows: it runs to its end now.
+        return std::make_unique<TSqliteResult>(std::move(statement));
+    }
+
+    // SQLite rolls a transaction back by itself after some errors (a full disk, an I/O error);
+    // what would follow must not run, or commit, as statements of their own.
+    static EDatabaseError RolledBack() {
+        return EDatabaseError(QStringLiteral("The transaction was rolled back after an error."), SQLITE_ABORT);
     }
 
     // Arguments pass by position, as SQL Server binds them; outputs go back the same way.
@@ -241,6 +320,7 @@ private:
             attach.Bind(QVariantList{FHandle->Catalog.FileOf(name), name});
             attach.Step();
             FHandle->Attached.append(name);
+            UseRollbackJournal(FHandle->Connection, name, FHandle->Catalog.FileOf(name));
         }
     }
 
@@ -261,7 +341,27 @@ private:
     void EndTransaction(const QString& command) {
         if (!FInTransaction) throw EDatabaseError(QStringLiteral("No transaction is open on this connection."));
         FInTransaction = false;
-        FHandle->Connection.Exec(command);
+        const std::unique_ptr<TSiteLock> lock = std::move(FTransactionLock);
+        sqlite3* db = FHandle->Connection.Handle();
+        const bool commit = command == u"COMMIT";
+        if (sqlite3_get_autocommit(db)) {
+            if (commit) throw RolledBack();
+            return;
+        }
+        if (!commit) {
+            // Nothing of the transaction is in the files yet (no cache spill): nobody waits for this.
+            FHandle->Connection.Exec(command);
+            return;
+        }
+        try {
+            const TSiteLock committing(FHandle->Catalog.Folder(), TSiteLock::TKind::Commit,
+                                       TSiteLock::TMode::Exclusive);
+            FHandle->Connection.Exec(command);
+        } catch (const EDatabaseError&) {
+            // A commit that failed (readers that would not let go, a full disk) leaves nothing behind.
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
     }
 
     TTempTables& TempTables() {
@@ -285,6 +385,7 @@ private:
 
     std::unique_ptr<TSqliteHandle> FHandle;
     bool FInTransaction = false;
+    std::unique_ptr<TSiteLock> FTransactionLock;
     std::unique_ptr<TTempTables> FTempTables;
 };
 

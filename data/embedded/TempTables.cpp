@@ -9,8 +9,7 @@
 
 namespace {
 
-// SQL Server's error numbers, so that callers can tell the cases apart on either backend.
-constexpr int ObjectExistsError = 2714;
+// SQL Server's error number, so that callers can tell the cases apart on either backend.
 constexpr int CannotDropError = 3701;
 
 const QString OwnerTable = QStringLiteral("qv_TempTableOwner");
@@ -57,7 +56,7 @@ QString SqliteName(const QString& name) { return u'"' + QString(name).replace(u'
 }  // namespace
 
 std::unique_ptr<TSqliteConnection> TTempTables::OpenTempdb(const QString& tempdbFile) {
-    auto tempdb = std::make_unique<TSqliteConnection>(tempdbFile, true);
+    auto tempdb = std::make_unique<TSqliteConnection>(tempdbFile, false);
     tempdb->Exec(QStringLiteral("PRAGMA journal_mode=WAL"));
     // Temporary tables need not outlive a crash (those of dead processes are dropped anyway),
     // so tempdb skips the disk flushes that make every lock cost milliseconds.
@@ -65,7 +64,23 @@ std::unique_ptr<TSqliteConnection> TTempTables::OpenTempdb(const QString& tempdb
     tempdb->Exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (TableName TEXT PRIMARY KEY COLLATE NOCASE, "
                                 "Host TEXT, Boot TEXT, Pid INTEGER, StartTicks INTEGER)")
                      .arg(OwnerTable));
+    TTempTables(*tempdb).ForgetTablesOfGoneOwners();
     return tempdb;
+}
+
+void TTempTables::ForgetTablesOfGoneOwners() {
+    QStringList tables;
+    {
+        TSqliteStatement owners(FConnection, QStringLiteral("SELECT TableName FROM %1").arg(OwnerTable));
+        while (owners.Step()) tables.append(owners.Value(0).toString());
+    }
+    for (const QString& table : tables) {
+        if (!OwnerIsGone(table)) continue;
+        // Another program may take the name meanwhile: the owner is asked again under the write lock.
+        TSqliteTransaction transaction(FConnection);
+        if (OwnerIsGone(table)) Forget(table);
+        transaction.Commit();
+    }
 }
 
 TTempTables::TTempTables(TSqliteConnection& tempdb) : FConnection(tempdb) {}
@@ -113,7 +128,7 @@ std::unique_ptr<ISqlResult> TTempTables::Create(const TTranslatedStatement& stat
     if (Exists(statement.TempTable))
         throw EDatabaseError(
             QStringLiteral("There is already an object named '%1' in the database.").arg(statement.TempTable),
-            ObjectExistsError);
+            ObjectExistsNativeError);
     Run(statement.Sql, params);
     const TProcessIdentity& self = ThisProcess();
     TSqliteStatement owner(FConnection,

@@ -3,6 +3,7 @@
 
 #include "data/embedded/SqliteConnection.h"
 #include "tests/support/SiteFixture.h"
+#include "tests/support/ToolProcess.h"
 
 #include <QProcess>
 
@@ -10,28 +11,14 @@
 
 namespace {
 
-struct TRun {
-    int ExitCode = -1;
-    QString Out;
-    QString Err;
-};
+using TRun = TToolRun;
 
 class MergeToolTest : public ::testing::Test {
 protected:
     void SetUp() override { FSite = TTestSite::Shared().Copy(); }
 
-    // The tool in the site folder, the password in the environment, no terminal.
     TRun Tool(const QStringList& arguments, const QString& password = TTestSite::AdminPassword) {
-        QProcess process;
-        process.setWorkingDirectory(FSite->Folder());
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("ZUDARUVU_PASSWORD"), password);
-        process.setProcessEnvironment(environment);
-        process.setStandardInputFile(QProcess::nullDevice());
-        process.start(QStringLiteral(ZUDARUVU_MERGE_EXE), arguments);
-        process.waitForFinished(300000);
-        return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-                QString::fromUtf8(process.readAllStandardError())};
+        return RunTool(FSite->Folder(), QStringList{QStringLiteral(ZUDARUVU_MERGE_EXE)} + arguments, password);
     }
 
     QStringList Planted(const QString& recordType, const QString& kind) const {
@@ -99,6 +86,15 @@ TEST_F(MergeToolTest, RefusesToRunWithoutLoginRightOrSite) {
 
     EXPECT_EQ(Tool({"groups", "--type", "Boats"}).ExitCode, 2);
     EXPECT_EQ(Tool({"merge", "--type", "Names"}).ExitCode, 2);
+
+    // A selection without a record besides the main one: nothing to merge, nothing logged.
+    const QString main = Planted(QStringLiteral("MNI"), QStringLiteral("Duplicates")).first().section(u'\t', 0, 0);
+    for (const QStringList& numbers : {QStringList{main}, QStringList{main, main}, QStringList{main, main.toLower()}}) {
+        const TRun alone = Tool(QStringList{"merge", "--type", "Names", "--main"} + numbers);
+        EXPECT_EQ(alone.ExitCode, 2) << numbers.join(u' ').toStdString();
+        EXPECT_TRUE(alone.Err.contains(QStringLiteral("merge needs the main record and at least one duplicate.")));
+    }
+    EXPECT_EQ(Count(QStringLiteral("VAZ"), QStringLiteral("SELECT COUNT(*) FROM ZudAruvuLog")), 0);
 
     QTemporaryDir elsewhere;
     QProcess process;

@@ -202,6 +202,42 @@ TEST_F(RecordLockTest, AProcessKilledWhileHoldingALockDoesNotBlock) {
     EXPECT_TRUE(connection->LockRecord(QStringLiteral("MNI_ADD"), QStringLiteral("key3")));
     connection->UnlockRecord(QString(), QStringLiteral("key3"));
     EXPECT_TRUE(LockTables().isEmpty());
+
+    // Nor does it stay when nobody asks for that lock again: the next program to open tempdb drops it.
+    TLockingChild another(ConnectMni(), QStringLiteral("MNI_ADD"), QStringLiteral("key2"), -1);
+    ASSERT_EQ(another.Result(), 'W');
+    another.Kill();
+    FDatabases.Run(QStringLiteral("CAD"), QStringLiteral("CREATE TABLE Calls (UniqueKey TEXT); INSERT INTO Calls VALUES ('c1')"));
+    auto cad = FDatabases.Connect(QStringLiteral("CAD"));
+    ASSERT_TRUE(cad->LockRecord(QStringLiteral("Calls"), QStringLiteral("c1")));
+    EXPECT_EQ(LockTables(), QStringList({"##LOCK-CAD.Calls.c1"}));
+}
+
+// Only a lock table that exists means a held lock; a failing tempdb is the database's failure,
+// with its own message naming the file.
+TEST_F(RecordLockTest, AMissingOrDamagedTempdbIsReportedAsItselfNeverAsALock) {
+    const QString tempdb = QDir(FDatabases.Folder()).filePath(QStringLiteral("tempdb.sqlite"));
+    for (const auto& [damage, message] : std::vector<std::pair<QByteArray, QString>>{
+             {{}, QStringLiteral("Cannot open the database file '%1'").arg(tempdb)},
+             {QByteArray(8192, 'x'), QStringLiteral("The database file '%1' is damaged").arg(tempdb)}}) {
+        QFile::remove(tempdb);
+        if (!damage.isEmpty()) {
+            QFile file(tempdb);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(damage);
+        }
+        auto connection = FDatabases.Connect(QStringLiteral("MNI"));
+        auto addresses = OpenAddresses(*connection);
+        try {
+            addresses->Edit();
+            FAIL() << "the row was edited without a lock";
+        } catch (const EQvDBLockError& error) {
+            FAIL() << "reported as a lock: " << error.what();
+        } catch (const EDatabaseError& error) {
+            EXPECT_TRUE(error.Message().startsWith(message)) << error.what();
+        }
+        EXPECT_EQ(addresses->State(), TDataSetState::Browse);
+    }
 }
 
 }  // namespace

@@ -37,7 +37,9 @@ TEST(SqliteTraceTest, WritesTheStatementsAsSqliteRunsThemWithTheirValuesButNoPas
                       {QStringLiteral("$argon2id$v=19$secret"), QStringLiteral("O'Neil")});
     }
 
-    const QStringList records = TraceRecords(trace);
+    QStringList records = TraceRecords(trace);
+    // The connection's own settings come first.
+    records.removeIf([](const QString& record) { return record.section(u'\t', 1).startsWith(u"PRAGMA"); });
     ASSERT_EQ(records.size(), 3);
     EXPECT_EQ(records[0], QStringLiteral("Site\tINSERT INTO Person (Name, Age) VALUES ('O''Neil', 42)"));
     EXPECT_EQ(records[1], QStringLiteral("Site\tUPDATE Person SET Pin = :NewPassword WHERE Name = :Name"));

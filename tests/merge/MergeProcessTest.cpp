@@ -179,6 +179,83 @@ TEST_F(MergeProcessTest, ALockHeldByAnotherProgramFailsItsGroupOnlyAndTheFailure
     EXPECT_FALSE(merge->AutoMerge());
 }
 
+TEST_F(MergeProcessTest, ADuplicateIsMergedUnderTheLocksOfBothMasterRowsOrNotAtAll) {
+    const QStringList cadBefore =
+        FSite.Column(QStringLiteral("CAD"), QStringLiteral("SELECT ECSOID FROM CADPERS ORDER BY CALLNO"));
+    const auto mergeP2 = [this] {
+        auto merge = NewMerge();
+        SelectAll(*merge, QStringLiteral("P1"));
+        merge->MergeData().RemoveFromSelection(QStringLiteral("ECSOID"), QStringLiteral("P3"));
+        merge->LoadMerge();
+        QString collected;
+        try {
+            merge->PerformMerge();
+        } catch (const EMNIMergeError& error) {
+            collected = error.Message();
+        }
+        return collected;
+    };
+    const auto expectUntouched = [&] {
+        EXPECT_EQ(Numbers(), QStringList({"P1", "P2", "P3"}));
+        EXPECT_EQ(FSite.Column(QStringLiteral("CAD"), QStringLiteral("SELECT ECSOID FROM CADPERS ORDER BY CALLNO")),
+                  cadBefore);
+        EXPECT_EQ(FSite.Value(QStringLiteral("OFFENSE"), QStringLiteral("SELECT MNINO FROM OFFPERS")).toString(),
+                  QStringLiteral("P2"));
+        for (const TLogRow& row : FSite.LogRows())
+            EXPECT_EQ(row.ErrCode, 1) << "no success row";
+    };
+
+    // Either master row locked elsewhere: the duplicate fails before anything of it is read.
+    for (const char* key : {"kP1", "kP2"}) {
+        TLockingChild holder([this] { return FSite.Databases.Connect(QStringLiteral("MNI")); },
+                             QStringLiteral("MNI"), QString::fromLatin1(key), -1);
+        ASSERT_EQ(holder.Result(), 'W');
+        EXPECT_TRUE(mergeP2().contains(QStringLiteral("The requested lock could not be granted.")));
+        EXPECT_EQ(FCaptions.filter(QStringLiteral("Find/Replace")), QStringList()) << key;
+        expectUntouched();
+        FCaptions.clear();
+    }
+
+    // A failure of the second module, after the first one's references were rewritten, takes
+    // back all of the duplicate's changes.
+    FSite.Run(QStringLiteral("OFFENSE"),
+              QStringLiteral("CREATE TRIGGER OFFPERS_REFUSED BEFORE UPDATE ON OFFPERS BEGIN"
+                             "  SELECT RAISE(ABORT, 'offense reports are sealed'); END;"));
+    QStringList locksDuringTheMerge;
+    auto merge = NewMerge();
+    merge->OnBeforeFindReplace = [&](const QString&) { locksDuringTheMerge = FSite.LockTables(); };
+    SelectAll(*merge, QStringLiteral("P1"));
+    merge->MergeData().RemoveFromSelection(QStringLiteral("ECSOID"), QStringLiteral("P3"));
+    merge->LoadMerge();
+    merge->PerformMerge();
+    EXPECT_EQ(locksDuringTheMerge, QStringList({"##LOCK-MNI.MNI.kP1", "##LOCK-MNI.MNI.kP2"}));
+    ASSERT_EQ(FHandled.size(), 1);
+    EXPECT_TRUE(FHandled[0].contains(QStringLiteral("offense reports are sealed")));
+    EXPECT_TRUE(FCaptions.contains(QStringLiteral("Find/Replace OFFENSE")));
+    expectUntouched();
+    EXPECT_TRUE(FSite.LockTables().isEmpty());
+    EXPECT_FALSE(merge->MergeData().dbMerge().InTransaction());
+}
+
+TEST_F(MergeProcessTest, ARecordIsNeverMergedIntoItselfNorAGoneDuplicateIntoAnother) {
+    for (const auto& [group, refused] :
+         std::vector<std::pair<QStringList, QString>>{{{"P1", "P1"}, "Record P1 cannot be merged into itself."},
+                                                      {{"P1", "p1"}, "Record p1 cannot be merged into itself."},
+                                                      {{"P1", "P9"}, "Cannot find record: P9"}}) {
+        FHandled.clear();
+        auto merge = NewMerge();
+        auto groups = std::make_shared<TGroupList>();
+        groups->Add(group);
+        merge->MergeGroups(groups, true);
+        EXPECT_EQ(FHandled, QStringList{refused});
+    }
+    EXPECT_EQ(Numbers(), QStringList({"P1", "P2", "P3"}));
+    EXPECT_EQ(FSite.Column(QStringLiteral("CAD"), QStringLiteral("SELECT ECSOID FROM CADPERS ORDER BY CALLNO")),
+              QStringList({"P2", "P2", "P3", "P1"}));
+    for (const TLogRow& row : FSite.LogRows())
+        EXPECT_EQ(row.ErrCode, 1);
+}
+
 TEST_F(MergeProcessTest, AnUnexpectedErrorEndsTheRunWithAFailureRowReleasesTheLocksAndGoesToTheHandler) {
     // The update of a locked row fails in the database: the run ends there.
     FSite.Run(QStringLiteral("MNI"),

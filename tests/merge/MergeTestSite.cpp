@@ -218,15 +218,17 @@ void TTestMerge::MergeRecords(const QStringList& group) {
     FProgressPosition = stepsPerGroup * FGroupIndex;
     for (const QString& dup : group.mid(1)) {
         ProgressStep(QStringLiteral("Caching log data"));
-        CacheLogData(dup, main);
-        ProgressStep(QStringLiteral("Find/Replace ECSOID"));
-        FindReplace(dup, main);
-        ProgressStep(QStringLiteral("Merge record"));
-        MergeRecord(dup, main);
-        ProgressStep(QStringLiteral("Write Log Record"));
-        WriteMergeLog();
-        ProgressStep(QStringLiteral("Delete old record"));
-        DeleteRecord(dup);
+        MergeDuplicate(dup, main, [&] {
+            CacheLogData(dup, main);
+            ProgressStep(QStringLiteral("Find/Replace ECSOID"));
+            FindReplace(dup, main);
+            ProgressStep(QStringLiteral("Merge record"));
+            MergeRecord(dup, main);
+            ProgressStep(QStringLiteral("Write Log Record"));
+            WriteMergeLog();
+            ProgressStep(QStringLiteral("Delete old record"));
+            DeleteRecord(dup);
+        });
         RemoveFromSelection(dup);
     }
     RemoveFromSelection(main);

@@ -213,7 +213,7 @@ TEST(SiteSchemaTest, TextKeepsToItsDeclaredLength) {
     EXPECT_TRUE(site->Rows(QStringLiteral("MNI"), QStringLiteral("SELECT ECSOID FROM MNI WHERE LEN(SSN) > 11")).empty());
 }
 
-TEST(SiteSchemaTest, EveryDatabaseFileUsesWriteAheadLogging) {
+TEST(SiteSchemaTest, EveryDatabaseFileKeepsARollbackJournalAndTempdbAWriteAheadLog) {
     const QDir folder(QDir(TTestSite::Shared().Folder()).filePath(QStringLiteral("db")));
     const QStringList files = folder.entryList({QStringLiteral("*.sqlite")});
     EXPECT_EQ(files.size(), SiteDatabaseNames().size() + 1);  // and tempdb
@@ -221,7 +221,8 @@ TEST(SiteSchemaTest, EveryDatabaseFileUsesWriteAheadLogging) {
         TSqliteConnection connection(folder.filePath(file), false);
         TSqliteStatement mode(connection, QStringLiteral("PRAGMA journal_mode"));
         ASSERT_TRUE(mode.Step());
-        EXPECT_EQ(mode.Value(0).toString(), QStringLiteral("wal")) << file.toStdString();
+        EXPECT_EQ(mode.Value(0).toString(), file == u"tempdb.sqlite" ? QStringLiteral("wal") : QStringLiteral("delete"))
+            << file.toStdString();
     }
 }
 

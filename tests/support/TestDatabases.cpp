@@ -4,11 +4,15 @@
 
 #include <QDir>
 
-TTestDatabases::TTestDatabases() : FFolder(FRoot.filePath(QStringLiteral("db"))) { QDir().mkpath(FFolder); }
+// A site's folder holds its tempdb, for the global temporary tables (record locks).
+TTestDatabases::TTestDatabases() : FFolder(FRoot.filePath(QStringLiteral("db"))) {
+    QDir().mkpath(FFolder);
+    TSqliteConnection(QDir(FFolder).filePath(QStringLiteral("tempdb.sqlite")), true)
+        .Exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+}
 
 void TTestDatabases::Run(const QString& database, const QString& sqliteSql) {
     TSqliteConnection connection(QDir(FFolder).filePath(database + QStringLiteral(".sqlite")), true);
-    connection.Exec(QStringLiteral("PRAGMA journal_mode=WAL"));
     connection.Exec(sqliteSql);
 }
 

@@ -1,16 +1,19 @@
 #pragma once
 // A transaction on a connection for the lifetime of a scope: started when made, rolled back
-// when it goes without having been committed.
+// when it goes without having been committed. Made on a connection that is in a transaction
+// already, it joins that one and leaves committing and rolling back to its owner.
 
 #include "data/QvSQLDatabase.h"
 
 class TTransaction {
 public:
-    explicit TTransaction(TQvSQLDatabase& connection) : FConnection(connection) {
-        FConnection.StartTransaction();
+    explicit TTransaction(TQvSQLDatabase& connection)
+        : FConnection(connection), FOwn(!connection.InTransaction()) {
+        if (FOwn)
+            FConnection.StartTransaction();
     }
     ~TTransaction() {
-        if (FCommitted)
+        if (!FOwn || FCommitted)
             return;
         try {
             FConnection.Rollback();
@@ -22,11 +25,13 @@ public:
     TTransaction& operator=(const TTransaction&) = delete;
 
     void Commit() {
-        FConnection.Commit();
+        if (FOwn)
+            FConnection.Commit();
         FCommitted = true;
     }
 
 private:
     TQvSQLDatabase& FConnection;
+    const bool FOwn;
     bool FCommitted = false;
 };

@@ -1,0 +1,360 @@
+// Drills: zudaruvu-merge processes on copies of a small generated site, as administrators run
+// them on a shared site: several racing on overlapping selections while another workstation
+// reads, one killed at every disk flush of a duplicate's commit, one on a full disk, one with a
+// damaged database file and one without tempdb. After each, the consistency check over every
+// configured reference field (SiteConsistency.h).
+
+#include "tests/drills/SiteConsistency.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/ToolProcess.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+#include <atomic>
+#include <thread>
+
+namespace {
+
+using ::testing::IsEmpty;
+
+const QString LockRefused = QStringLiteral("The requested lock could not be granted.");
+
+class DrillsTest : public ::testing::Test {
+protected:
+    // A fresh copy of the site and its state before anything ran on it.
+    void NewSite() {
+        FSite = TTestSite::Shared().Copy();
+        FBefore = TSiteState::Read(*FSite);
+    }
+
+    void SetUp() override { NewSite(); }
+
+    QString Db(const QString& file = {}) const {
+        return QDir(FSite->Folder()).filePath(QStringLiteral("db/") + file);
+    }
+
+    // The tool's command that merges records of a type (a tree caption) onto the first of them.
+    static QStringList Merge(const QString& type, const QStringList& numbers) {
+        return QStringList{
+                   QStringLiteral(ZUDARUVU_MERGE_EXE), "--user", "ADMIN", "merge", "--type", type, "--main"} +
+               numbers;
+    }
+    static QStringList MergePersons(const QStringList& numbers) {
+        return Merge(QStringLiteral("Names"), numbers);
+    }
+
+    TToolRun Run(const QStringList& command) const {
+        return RunTool(FSite->Folder(), command, TTestSite::AdminPassword);
+    }
+
+    // Records of a merge type planted as duplicates of each other, at least count of them.
+    static QStringList Planted(const QString& mergeType, int count) {
+        for (const TPlantedGroup& group : TTestSite::Shared().Planted()) {
+            if (group.RecordType == mergeType && group.Kind == u"Duplicates" && group.Numbers.size() >= count)
+                return group.Numbers.mid(0, count);
+        }
+        ADD_FAILURE() << "no planted group of " << count << " records of " << mergeType.toStdString();
+        return {};
+    }
+    static QStringList PlantedPersons(int count) { return Planted(QStringLiteral("MNI"), count); }
+
+    bool Exists(const QString& person) const {
+        return FSite
+                   ->Rows(QStringLiteral("MNI"),
+                          QStringLiteral("SELECT COUNT(*) FROM MNI WHERE ECSOID = '%1'").arg(person))
+                   .at(0)
+                   .at(0) == u"1";
+    }
+
+    QStringList Problems() const { return TSiteState::Problems(FBefore, TSiteState::Read(*FSite)); }
+
+    std::unique_ptr<TTestSite> FSite;
+    TSiteState FBefore;
+};
+
+// Another workstation's view of the records being merged: reads them over and over and keeps
+// the longest time a read took.
+class TReader {
+public:
+    // reads: the statements of the view, each with its database.
+    TReader(const TTestSite& site, std::vector<std::pair<QString, QString>> reads)
+        : FThread([this, &site, reads] {
+              std::vector<std::unique_ptr<TSqlSession>> sessions;
+              for (const auto& read : reads)
+                  sessions.push_back(site.Open(read.first));
+              while (!FStop) {
+                  for (size_t i = 0; i < reads.size(); ++i) {
+                      QElapsedTimer timer;
+                      timer.start();
+                      sessions[i]->Execute(reads[i].second)->Next();
+                      FLongest = std::max<qint64>(FLongest, timer.elapsed());
+                  }
+                  QThread::msleep(2);
+              }
+          }) {}
+    ~TReader() { Stop(); }
+
+    // The longest read in milliseconds.
+    qint64 Stop() {
+        FStop = true;
+        if (FThread.joinable())
+            FThread.join();
+        return FLongest;
+    }
+
+private:
+    std::atomic<bool> FStop = false;
+    std::atomic<qint64> FLongest = 0;
+    std::thread FThread;
+};
+
+// Persons, whose merge reads the duplicate's row once it is locked, and vessels, whose merge
+// would log a duplicate that is gone as merged if nothing kept another process from it.
+TEST_F(DrillsTest, OverlappingMergesOfRacingProcessesMergeEachDuplicateOnceAndNeverBlockAReaderLong) {
+    const struct {
+        const char* Name;
+        std::vector<std::vector<int>> Selections;  // one process each, the main record first
+    } scenarios[] = {
+        {"crossed", {{0, 1}, {1, 0}}},
+        {"one duplicate into one main twice", {{0, 1}, {0, 1}}},
+        {"one duplicate into two mains", {{0, 1}, {2, 1}}},
+        {"cyclic", {{0, 1}, {1, 2}, {2, 0}, {0, 2}}},
+        {"overlapping groups", {{0, 1, 2}, {1, 0}, {2, 0, 1}, {0, 2}}},
+    };
+    constexpr int Rounds = 2;
+    const struct {
+        const char* Type;
+        const char* MergeType;
+        const char* Database;  // of the master table
+        const char* Master;    // the master rows being merged
+        const char* Calls;     // the dispatch calls that refer to them
+    } types[] = {{"Names", "MNI", "MNI", "SELECT COUNT(*) FROM MNI WHERE ECSOID IN %1",
+                  "SELECT COUNT(*) FROM CallPerson WHERE MNINo IN %1"},
+                 {"Vessels", "MHI", "VAZ", "SELECT COUNT(*) FROM MasterIndexes.Vessel WHERE MHINo IN %1",
+                  "SELECT COUNT(*) FROM CallVessel WHERE MHINo IN %1"}};
+    for (const auto& [type, mergeType, database, master, calls] : types) {
+        const QStringList records = Planted(QLatin1String(mergeType), 3);
+        ASSERT_EQ(records.size(), 3);
+        const QString list = QStringLiteral("('%1')").arg(records.join(QStringLiteral("', '")));
+        const std::vector<std::pair<QString, QString>> view = {
+            {QLatin1String(database), QLatin1String(master).arg(list)},
+            {QStringLiteral("CAD"), QLatin1String(calls).arg(list)}};
+        for (const auto& scenario : scenarios) {
+            int merged = 0;
+            for (int round = 0; round < Rounds; ++round) {
+                SCOPED_TRACE(std::string(type) + ", " + scenario.Name + ", round " +
+                             std::to_string(round + 1));
+                NewSite();
+                std::vector<std::unique_ptr<TToolProcess>> processes;
+                for (const std::vector<int>& selection : scenario.Selections) {
+                    QStringList numbers;
+                    for (const int record : selection)
+                        numbers.append(records[record]);
+                    processes.push_back(std::make_unique<TToolProcess>(
+                        FSite->Folder(), Merge(QLatin1String(type), numbers), TTestSite::AdminPassword));
+                }
+                TReader reader(*FSite, view);
+                for (const auto& process : processes)
+                    process->Start();
+                qint64 longestSuccess = 0;
+                for (const auto& process : processes) {
+                    const TToolRun run = process->Wait();
+                    EXPECT_FALSE(run.Crashed);
+                    // A record given that another process merged away before this one started is no
+                    // selection.
+                    EXPECT_TRUE(run.ExitCode == 0 || run.ExitCode == 1 ||
+                                (run.ExitCode == 2 && run.Err.contains(QStringLiteral("Record not found: "))))
+                        << run.Err.toStdString();
+                    // Losing the race ends in a lock refusal or in a record that is gone, never in waiting.
+                    EXPECT_FALSE(run.Err.contains(QStringLiteral("busy")) ||
+                                 run.Err.contains(QStringLiteral("locked")))
+                        << run.Err.toStdString();
+                    if (run.ExitCode == 0)
+                        longestSuccess = std::max(longestSuccess, run.Milliseconds);
+                }
+                const qint64 longestRead = reader.Stop();
+                EXPECT_THAT(Problems(), IsEmpty());
+                if (longestSuccess > 0) {
+                    ++merged;
+                    // A reader waits for a commit at most, never for a whole run of the tool (which holds
+                    // one merge of a selection), nor for two programs that wait for each other.
+                    EXPECT_LT(longestRead, longestSuccess) << "a read waited " << longestRead << " ms";
+                }
+            }
+            EXPECT_GT(merged, 0) << type << ", " << scenario.Name << ": no round merged anything";
+        }
+    }
+}
+
+// The numbers of the disk flushes (fdatasync) of the first commit over several files in a traced
+// run: from the flush of its super-journal to the flush of the folder that it is removed from.
+std::pair<int, int> CommitFlushes(const QString& traceFile) {
+    QFile file(traceFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return {0, 0};
+    static const QRegularExpression superJournal(QStringLiteral("\"([^\"]*-mj[0-9A-F]+)\""));
+    int flush = 0, first = 0, last = 0;
+    QString super;
+    bool removed = false;
+    for (const QString& line : QString::fromUtf8(file.readAll()).split(u'\n')) {
+        if (line.contains(QStringLiteral("fdatasync("))) {
+            ++flush;
+            if (!super.isEmpty() && first == 0)
+                first = flush;
+            if (removed)
+                return {first, flush};
+            last = flush;
+        } else if (super.isEmpty() && line.contains(QStringLiteral("openat("))) {
+            if (const auto match = superJournal.match(line); match.hasMatch())
+                super = match.captured(1);
+        } else if (!super.isEmpty() && line.contains(QStringLiteral("unlink(\"") + super)) {
+            removed = true;
+        }
+    }
+    return {first, last};
+}
+
+TEST_F(DrillsTest, AMergeKilledAtEveryDiskFlushOfItsCommitLeavesTheDuplicateWholeOrMergedOnce) {
+    const QStringList persons = PlantedPersons(2);
+    QTemporaryDir traces;
+    const QString trace = traces.filePath(QStringLiteral("flushes"));
+    const QStringList strace = {QStringLiteral("strace"),       "-f", "-qq", "-y", "-o", trace, "-e",
+                                "trace=fdatasync,openat,unlink"};
+    const TToolRun traced = Run(strace + MergePersons(persons));
+    ASSERT_EQ(traced.ExitCode, 0) << traced.Err.toStdString();
+    const auto [first, last] = CommitFlushes(trace);
+    ASSERT_GT(first, 0) << "no commit over several files was found in the trace";
+    ASSERT_GE(last, first + 4)
+        << "the commit flushes its super-journal, the journals, the files and the folder";
+
+    for (int flush = first; flush <= last; ++flush) {
+        SCOPED_TRACE("killed at flush " + std::to_string(flush));
+        NewSite();
+        const QStringList killAtFlush = {QStringLiteral("strace"),
+                                         "-f",
+                                         "-qq",
+                                         "-o",
+                                         "/dev/null",
+                                         "-e",
+                                         "trace=fdatasync",
+                                         "-e",
+                                         QStringLiteral("inject=fdatasync:signal=KILL:when=%1").arg(flush)};
+        const TToolRun killed = Run(killAtFlush + MergePersons(persons));
+        EXPECT_TRUE(killed.Crashed) << "the merge ran to its end: " << killed.Err.toStdString();
+        EXPECT_THAT(Problems(), IsEmpty()) << "after the kill";
+        // Run again, the merge either finds the duplicate merged or merges it now: once in all.
+        const TToolRun again = Run(MergePersons(persons));
+        EXPECT_FALSE(again.Err.contains(LockRefused))
+            << "the killed merge left a lock: " << again.Err.toStdString();
+        EXPECT_FALSE(Exists(persons[1]));
+        EXPECT_THAT(Problems(), IsEmpty()) << "after the second run";
+    }
+}
+
+// A mount namespace of the command's own, where it may mount without changing the machine's mounts.
+QStringList MountNamespace() {
+    return ::geteuid() == 0 ? QStringList{"unshare", "--mount"}
+                            : QStringList{"unshare", "--map-root-user", "--mount"};
+}
+
+// Runs command with the site's db folder on a disk of its own (a small tmpfs in a mount namespace
+// of the process) that has free bytes left once the site's files are on it; the files come back
+// to the site folder afterwards.
+TToolRun RunOnAFullDisk(const TTestSite& site, qint64 free, const QStringList& command) {
+    const QString script = QStringLiteral(
+        "db=\"$1\"; stash=\"$2\"; free=\"$3\"; shift 3\n"
+        "mount -t tmpfs -o size=32m tmpfs \"$db\" || exit 90\n"
+        "cp -a \"$stash/.\" \"$db/\"\n"
+        "room=$(( $(stat -f -c %a \"$db\") * $(stat -f -c %S \"$db\") - free ))\n"
+        "[ $room -le 0 ] || fallocate -l $room \"$db/.filler\"\n"
+        "status=0; \"$@\" || status=$?\n"
+        "rm -f \"$db/.filler\" \"$stash\"/*\n"
+        "cp -a \"$db/.\" \"$stash/\"\n"
+        "exit $status\n");
+    QTemporaryDir stash;
+    const QString db = QDir(site.Folder()).filePath(QStringLiteral("db"));
+    for (const QString& file : QDir(db).entryList(QDir::Files))
+        QFile::copy(QDir(db).filePath(file), stash.filePath(file));
+    const TToolRun run = RunTool(
+        site.Folder(),
+        MountNamespace() + QStringList{"sh", "-c", script, "drill", db, stash.path(), QString::number(free)} +
+            command,
+        TTestSite::AdminPassword);
+    for (const QString& file : QDir(db).entryList(QDir::Files))
+        QFile::remove(QDir(db).filePath(file));
+    for (const QString& file : QDir(stash.path()).entryList(QDir::Files))
+        QFile::copy(stash.filePath(file), QDir(db).filePath(file));
+    return run;
+}
+
+TEST_F(DrillsTest, AFullDiskFailsTheDuplicateWithItsOwnMessageNamingTheFile) {
+    if (RunTool(FSite->Folder(), MountNamespace() + QStringList{"true"}, {}).ExitCode != 0)
+        GTEST_SKIP() << "this machine lets no process mount a disk of its own (unshare)";
+    const QStringList persons = PlantedPersons(2);
+    int full = 0;
+    for (const qint64 free : {16 << 10, 64 << 10, 128 << 10, 256 << 10, 512 << 10}) {
+        SCOPED_TRACE(std::to_string(free >> 10) + " KB free");
+        NewSite();
+        const TToolRun run = RunOnAFullDisk(*FSite, free, MergePersons(persons));
+        ASSERT_NE(run.ExitCode, 90) << run.Err.toStdString();
+        EXPECT_FALSE(run.Crashed);
+        EXPECT_FALSE(run.Err.contains(LockRefused)) << run.Err.toStdString();
+        EXPECT_THAT(Problems(), IsEmpty());
+        if (run.Err.contains(QStringLiteral("the disk is full."))) {
+            ++full;
+            EXPECT_TRUE(run.Err.contains(QStringLiteral("Cannot write '") + Db())) << run.Err.toStdString();
+            EXPECT_TRUE(Exists(persons[1]));
+        }
+    }
+    EXPECT_GT(full, 0) << "no run met the full disk";
+}
+
+TEST_F(DrillsTest, ADamagedDatabaseFileOrAMissingTempdbFailsTheDuplicateNamingTheFile) {
+    const QStringList persons = PlantedPersons(2);
+
+    // The index by which the merge finds the duplicate's dispatch calls, damaged.
+    const auto rootPage = FSite->Rows(
+        QStringLiteral("CAD"), QStringLiteral("SELECT rootpage FROM sqlite_master WHERE type = 'index' AND "
+                                              "tbl_name = 'CallPerson' AND sql LIKE '%MNINo%'"));
+    ASSERT_FALSE(rootPage.empty());
+    QFile cad(Db(QStringLiteral("CAD.sqlite")));
+    ASSERT_TRUE(cad.open(QIODevice::ReadWrite));
+    const qint64 offset = (rootPage[0][0].toLongLong() - 1) * 4096;
+    ASSERT_TRUE(cad.seek(offset));
+    const QByteArray header = cad.read(16);
+    cad.seek(offset);
+    cad.write(QByteArray(16, '\xff'));
+    cad.close();
+    TToolRun run = Run(MergePersons(persons));
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_TRUE(run.Err.contains(
+        QStringLiteral("The database file '%1' is damaged").arg(Db(QStringLiteral("CAD.sqlite")))))
+        << run.Err.toStdString();
+    ASSERT_TRUE(cad.open(QIODevice::ReadWrite));
+    cad.seek(offset);
+    cad.write(header);
+    cad.close();
+    EXPECT_TRUE(Exists(persons[1]));
+    EXPECT_THAT(Problems(), IsEmpty());
+
+    ASSERT_TRUE(QFile::remove(Db(QStringLiteral("tempdb.sqlite"))));
+    run = Run(MergePersons(persons));
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_TRUE(run.Err.contains(
+        QStringLiteral("Cannot open the database file '%1'").arg(Db(QStringLiteral("tempdb.sqlite")))))
+        << run.Err.toStdString();
+    EXPECT_FALSE(run.Err.contains(LockRefused));
+    EXPECT_TRUE(Exists(persons[1]));
+    EXPECT_THAT(Problems(), IsEmpty());
+}
+
+}  // namespace
