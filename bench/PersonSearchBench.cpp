@@ -68,11 +68,12 @@ QString LastTracedStatement(const QString& traceFile, const QString& database) {
     QFile trace(traceFile);
     if (!trace.open(QIODevice::ReadOnly))
         return {};
-    const QByteArray prefix = database.toUtf8() + '\t';
     QString last;
     for (const QByteArray& record : trace.readAll().split('\0')) {
-        if (record.startsWith(prefix + "SELECT"))
-            last = QString::fromUtf8(record.mid(prefix.size()));
+        // <database>, <connection>, <statement>
+        const QList<QByteArray> fields = record.split('\t');
+        if (fields.size() >= 3 && fields[0] == database.toUtf8() && fields[2].startsWith("SELECT"))
+            last = QString::fromUtf8(record.mid(fields[0].size() + fields[1].size() + 2));
     }
     return last;
 }

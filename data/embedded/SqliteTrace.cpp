@@ -7,6 +7,8 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <atomic>
+
 namespace {
 
 // Its values may be a password or a password's hash, whether the password is a parameter's
@@ -20,7 +22,9 @@ bool NamesPassword(const char* sql) {
 TSqliteTrace::TSqliteTrace(sqlite3* db, const QString& fileName) {
     FFile = OpenTraceFile("ZUDARUVU_SQLITE_TRACE");
     if (FFile < 0) return;
-    FDatabase = QFileInfo(fileName).completeBaseName().toUtf8();
+    static std::atomic<int> connections = 0;
+    FPrefix = QFileInfo(fileName).completeBaseName().toUtf8() + '\t' + QByteArray::number(::getpid()) + '.' +
+              QByteArray::number(++connections) + '\t';
     sqlite3_trace_v2(db, SQLITE_TRACE_STMT, &TSqliteTrace::OnStatement, this);
 }
 
@@ -35,7 +39,7 @@ int TSqliteTrace::OnStatement(unsigned, void* self, void* statement, void* text)
     if (!sql || (sql[0] == '-' && sql[1] == '-')) return 0;
     char* expanded =
         NamesPassword(sql) ? nullptr : sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(statement));
-    AppendTraceRecord(trace->FFile, trace->FDatabase + '\t' + (expanded ? expanded : sql));
+    AppendTraceRecord(trace->FFile, trace->FPrefix + (expanded ? expanded : sql));
     sqlite3_free(expanded);
     return 0;
 }

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 namespace {
 
 QStringList TraceRecords(const QString& fileName) {
@@ -39,12 +41,17 @@ TEST(SqliteTraceTest, WritesTheStatementsAsSqliteRunsThemWithTheirValuesButNoPas
 
     QStringList records = TraceRecords(trace);
     // The connection's own settings come first.
-    records.removeIf([](const QString& record) { return record.section(u'\t', 1).startsWith(u"PRAGMA"); });
+    records.removeIf([](const QString& record) { return record.section(u'\t', 2).startsWith(u"PRAGMA"); });
     ASSERT_EQ(records.size(), 3);
-    EXPECT_EQ(records[0], QStringLiteral("Site\tINSERT INTO Person (Name, Age) VALUES ('O''Neil', 42)"));
-    EXPECT_EQ(records[1], QStringLiteral("Site\tUPDATE Person SET Pin = :NewPassword WHERE Name = :Name"));
-    EXPECT_EQ(records[2],
-              QStringLiteral("Site\tUPDATE Person SET EncryptedPassword = :Hash WHERE Name = :Name"));
+    const QString connection = QStringLiteral("Site\t%1.").arg(::getpid());
+    for (const QString& record : records) {
+        EXPECT_TRUE(record.startsWith(connection)) << record.toStdString();
+        EXPECT_EQ(record.section(u'\t', 1, 1), records[0].section(u'\t', 1, 1)) << "one connection";
+    }
+    EXPECT_EQ(records[0].section(u'\t', 2), QStringLiteral("INSERT INTO Person (Name, Age) VALUES ('O''Neil', 42)"));
+    EXPECT_EQ(records[1].section(u'\t', 2), QStringLiteral("UPDATE Person SET Pin = :NewPassword WHERE Name = :Name"));
+    EXPECT_EQ(records[2].section(u'\t', 2),
+              QStringLiteral("UPDATE Person SET EncryptedPassword = :Hash WHERE Name = :Name"));
 }
 
 }  // namespace
