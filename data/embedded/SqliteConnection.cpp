@@ -154,6 +154,26 @@ void TSqliteConnection::Fail(const QString& context) const {
                          SqlServerErrorNumber(sqlite3_extended_errcode(FDb), sqliteMessage));
 }
 
+void UseSiteSettings(TSqliteConnection& connection) {
+    connection.Exec(QStringLiteral("PRAGMA cache_spill = OFF"));
+}
+
+void UseSiteFileSettings(const TSqliteConnection& connection, const QString& schema, const QString& file) {
+    const QString journalMode = QStringLiteral("delete");
+    TSqliteStatement mode(connection, QStringLiteral("PRAGMA \"%1\".journal_mode = %2").arg(schema, journalMode));
+    bool changed = false;
+    try {
+        changed = mode.Step() && mode.Value(0).toString().compare(journalMode, Qt::CaseInsensitive) == 0;
+    } catch (const EDatabaseError&) {
+        if ((sqlite3_errcode(connection.Handle()) & 0xff) != SQLITE_BUSY) throw;
+    }
+    if (!changed)
+        throw EDatabaseError(
+            QStringLiteral("The database file '%1' keeps a write-ahead log, which another program is using; it "
+                           "can be changed over to a rollback journal only while no other program has it open.")
+                .arg(file));
+}
+
 TSqliteTransaction::TSqliteTransaction(TSqliteConnection& connection) : FConnection(connection) {
     FConnection.Exec(QStringLiteral("BEGIN IMMEDIATE"));
 }

@@ -34,6 +34,18 @@ private:
     std::unique_ptr<TSqliteTrace> FTrace;  // made once the handle is open, gone after it is closed
 };
 
+// How a connection of the embedded backend uses a site's databases (the benchmark's replay
+// uses them alike): a transaction keeps its changes in memory until it commits (no cache
+// spill), so that it never locks the readers of a file out before its commit, this program's
+// own lock connections among them.
+void UseSiteSettings(TSqliteConnection& connection);
+// How every database file of a site is kept, here the file open as schema on the connection:
+// with a rollback journal, so that a transaction over several files commits as one through
+// SQLite's super-journal (with write-ahead logs each file would commit by itself, and a crash
+// between two files would leave half a transaction behind); a file of an older site that still
+// keeps a write-ahead log changes over, which only works while no other connection has it.
+void UseSiteFileSettings(const TSqliteConnection& connection, const QString& schema, const QString& file);
+
 // A write transaction (BEGIN IMMEDIATE) that rolls back unless committed.
 class TSqliteTransaction {
 public:

@@ -14,28 +14,6 @@
 
 namespace {
 
-// Every database file of a site keeps a rollback journal, so that a transaction over several of
-// them commits as one through SQLite's super-journal: with write-ahead logs each file would
-// commit by itself, and a crash between two files would leave half a transaction behind.
-const QString JournalMode = QStringLiteral("delete");
-
-// Puts an attached database (schema) into the rollback journal mode; a file of an older site that
-// still keeps a write-ahead log changes over, which only works while no other connection has it.
-void UseRollbackJournal(const TSqliteConnection& connection, const QString& schema, const QString& file) {
-    TSqliteStatement mode(connection, QStringLiteral("PRAGMA \"%1\".journal_mode = %2").arg(schema, JournalMode));
-    bool changed = false;
-    try {
-        changed = mode.Step() && mode.Value(0).toString().compare(JournalMode, Qt::CaseInsensitive) == 0;
-    } catch (const EDatabaseError&) {
-        if ((sqlite3_errcode(connection.Handle()) & 0xff) != SQLITE_BUSY) throw;
-    }
-    if (!changed)
-        throw EDatabaseError(
-            QStringLiteral("The database file '%1' keeps a write-ahead log, which another program is using; it "
-                           "can be changed over to a rollback journal only while no other program has it open.")
-                .arg(file));
-}
-
 // The rows of a statement that holds the site's lock; the lock goes once they are read.
 class TLockedResult : public ISqlResult {
 public:
@@ -74,10 +52,8 @@ struct TSqliteHandle {
           Database(Catalog.Database(database)),
           Connection(MainFile(Catalog, database), false),
           Translator(Catalog, Database) {
-        // A transaction keeps its changes in memory until it commits: writing them into a file
-        // earlier would lock that file's readers out, this program's own lock connection among them.
-        Connection.Exec(QStringLiteral("PRAGMA cache_spill = OFF"));
-        UseRollbackJournal(Connection, QStringLiteral("main"), MainFile(Catalog, database));
+        UseSiteSettings(Connection);
+        UseSiteFileSettings(Connection, QStringLiteral("main"), MainFile(Catalog, database));
     }
 
     static QString MainFile(const TSiteCatalog& catalog, const QString& database) {
@@ -320,7 +296,7 @@ private:
             attach.Bind(QVariantList{FHandle->Catalog.FileOf(name), name});
             attach.Step();
             FHandle->Attached.append(name);
-            UseRollbackJournal(FHandle->Connection, name, FHandle->Catalog.FileOf(name));
+            UseSiteFileSettings(FHandle->Connection, name, FHandle->Catalog.FileOf(name));
         }
     }
 
