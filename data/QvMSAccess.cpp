@@ -1,5 +1,6 @@
 #include "data/QvMSAccess.h"
 
+#include "data/CostMeter.h"
 #include "data/QuorvaneCfg.h"
 #include "data/QvSQLDatabase.h"
 #include "data/SqlDateTime.h"
@@ -80,6 +81,7 @@ std::vector<TColumnInfo> TQvDataSet::OpenCursor() {
 }
 
 bool TQvDataSet::FetchRow(TRow& row) {
+    const TCostScope cost(TCost::Statements);
     if (!FCursor || !FCursor->Next()) return false;
     const int count = static_cast<int>(FCursor->Columns().size());
     row.resize(count);
@@ -110,6 +112,7 @@ void TQvDataSet::TakeLock() {
     FLockTableName.clear();
     TField* keyField = FindField(QStringLiteral("UniqueKey"));
     if (!FRecordLocksMake || !FConnection || !keyField) return;
+    const TCostScope cost(TCost::Locking);
     const auto [database, table] = LockTarget(FConnection->Database(), CheckedUpdateTable());
     const QString key = keyField->AsString();
     const QString lockTable = QStringLiteral("[tempdb].[dbo].") + QuotedName(QStringLiteral("##LOCK-%1.%2.%3").arg(database, table, key));
@@ -173,6 +176,7 @@ EQvDBLockError TQvDataSet::LockError(const QString& lockTable) const {
 
 void TQvDataSet::ReleaseLock() {
     if (!FRecordLocksMake || !FConnection || FLockTableName.isEmpty()) return;
+    const TCostScope cost(TCost::Locking);
     const QString lockTable = FLockTableName;
     FLockTableName.clear();
     try {

@@ -1,6 +1,7 @@
 #include "data/QvSQLDatabase.h"
 
 #include "data/ConnectionString.h"
+#include "data/CostMeter.h"
 #include "data/QuorvaneCfg.h"
 #include "data/QvErrors.h"
 #include "data/QvMSAccess.h"
@@ -61,6 +62,7 @@ void TQvSQLDatabase::SetQvConfigInfo(TQvCustomConfigInfo* configInfo) {
 void TQvSQLDatabase::SetConnectString(const QString& connectString) { FConnectString = connectString; }
 
 void TQvSQLDatabase::ResolveConnectString() {
+    const TCostScope cost(TCost::Connecting);
     if (FConfigInfo) FConnectString = FConfigInfo->GetConnectString(FProgramName);
 }
 
@@ -70,6 +72,7 @@ QString TQvSQLDatabase::LogFilePath() const { return FConfigInfo ? FConfigInfo->
 
 void TQvSQLDatabase::Connect() {
     if (FSession) return;
+    const TCostScope cost(TCost::Connecting);
     ResolveConnectString();
     if (FConnectString.isEmpty()) {
         throw EDatabaseError(
@@ -84,6 +87,7 @@ void TQvSQLDatabase::Connect() {
 }
 
 void TQvSQLDatabase::Disconnect() {
+    const TCostScope cost(TCost::Connecting);
     // Locks held through this connection go first: their datasets still need it to let go.
     auto& registry = LockRegistry();
     for (auto entry = registry.begin(); entry != registry.end();) {
@@ -114,15 +118,25 @@ qint64 TQvSQLDatabase::ExecSQL(const QString& sql, const QVariantList& values) {
     return Session().Execute(sql, params)->RowsAffected();
 }
 
-void TQvSQLDatabase::StartTransaction() { Session().StartTransaction(); }
+void TQvSQLDatabase::StartTransaction() {
+    const TCostScope cost(TCost::Statements);
+    Session().StartTransaction();
+}
 
-void TQvSQLDatabase::Commit() { Session().Commit(); }
+void TQvSQLDatabase::Commit() {
+    const TCostScope cost(TCost::Statements);
+    Session().Commit();
+}
 
-void TQvSQLDatabase::Rollback() { Session().Rollback(); }
+void TQvSQLDatabase::Rollback() {
+    const TCostScope cost(TCost::Statements);
+    Session().Rollback();
+}
 
 bool TQvSQLDatabase::InTransaction() const { return FSession && FSession->InTransaction(); }
 
 bool TQvSQLDatabase::LockRecord(const QString& table, const QString& key) {
+    const TCostScope cost(TCost::Locking);
     auto dataSet = CreateDataSet();
     dataSet->RefreshBeforeEdit = false;  // the row is only locked, not edited
     dataSet->SetSQLText(QStringLiteral("SELECT UniqueKey FROM ") + table + NoWait + QStringLiteral(" WHERE ") +
@@ -135,6 +149,7 @@ bool TQvSQLDatabase::LockRecord(const QString& table, const QString& key) {
 }
 
 bool TQvSQLDatabase::UnlockRecord(const QString&, const QString& key) {
+    const TCostScope cost(TCost::Locking);
     const auto entry = FindLock(key);
     if (entry == LockRegistry().end()) return false;
     entry->DataSet->Cancel();
@@ -143,6 +158,7 @@ bool TQvSQLDatabase::UnlockRecord(const QString&, const QString& key) {
 }
 
 void TQvSQLDatabase::LockRecords(const QString& table, const QString& condition, QStringList* keys) {
+    const TCostScope cost(TCost::Locking);
     auto rows = CreateDataSet();
     rows->SetRecordLocksMake(false);
     rows->SetSQLText(QStringLiteral("SELECT UniqueKey FROM ") + table + NoWait + QStringLiteral(" WHERE ") + condition);

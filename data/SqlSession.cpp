@@ -1,6 +1,7 @@
 #include "data/SqlSession.h"
 
 #include "data/ConnectionString.h"
+#include "data/CostMeter.h"
 #include "data/QvErrors.h"
 #include "data/StatementTrace.h"
 #include "data/embedded/SqliteSession.h"
@@ -9,6 +10,7 @@
 #include <QDir>
 
 std::unique_ptr<ISqlResult> TSqlSession::Execute(const QString& sql, TParams& params) {
+    const TCostScope cost(TCost::Statements);
     TraceStatement(sql);
     return DoExecute(sql, params);
 }

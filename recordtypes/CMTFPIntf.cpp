@@ -1,5 +1,7 @@
 #include "recordtypes/CMTFPIntf.h"
 
+#include "data/CostMeter.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QLibrary>
@@ -43,6 +45,7 @@ TFingerprintLib::TFingerprintLib(const QString& folder) {
 }
 
 int TFingerprintLib::Compare(const QString& first, const QString& second) const {
+    const TCostScope cost(TCost::Fingerprints);
     const TMatcherHandle handle(FOpen, FClose);
     int score = 0;
     if (const int result = FVerify(handle.Get(), WideText(first), WideText(second), &score); result != 0)

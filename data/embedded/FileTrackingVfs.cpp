@@ -1,9 +1,12 @@
 #include "data/embedded/FileTrackingVfs.h"
 
+#include "data/CostMeter.h"
+
 #include <sqlite3.h>
 
 #include <cstring>
 #include <mutex>
+#include <optional>
 
 namespace {
 
@@ -102,6 +105,7 @@ int Truncate(sqlite3_file* file, sqlite3_int64 size) {
 }
 
 int Sync(sqlite3_file* file, int flags) {
+    const TCostScope cost(TCost::Syncs);
     return Checked(file, Real(file)->pMethods->xSync(Real(file), flags));
 }
 
@@ -197,6 +201,10 @@ int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int
 }
 
 int Delete(sqlite3_vfs*, const char* name, int syncDirectory) {
+    // The folder is flushed once the file is gone.
+    std::optional<TCostScope> cost;
+    if (syncDirectory)
+        cost.emplace(TCost::Syncs);
     const int rc = Underlying()->xDelete(Underlying(), name, syncDirectory);
     NoteFailure(name, rc);
     return rc;
