@@ -10,6 +10,8 @@
 
 #include <QTextStream>
 
+#include <csignal>
+
 namespace {
 
 const QString Usage = QStringLiteral(
@@ -36,6 +38,33 @@ QTextStream& Err() {
     static QTextStream stream(stderr);
     return stream;
 }
+
+// While it lives, an interrupt or a request to end marks the tool as asked to stop; the
+// signal's own action returns at once, so that a second one ends the tool.
+class TStopRequests {
+public:
+    TStopRequests() {
+        struct sigaction action {};
+        action.sa_handler = [](int) { FRequested = 1; };
+        action.sa_flags = SA_RESETHAND;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGINT, &action, &FInterrupt);
+        sigaction(SIGTERM, &action, &FTerminate);
+    }
+    ~TStopRequests() {
+        sigaction(SIGINT, &FInterrupt, nullptr);
+        sigaction(SIGTERM, &FTerminate, nullptr);
+    }
+    TStopRequests(const TStopRequests&) = delete;
+    TStopRequests& operator=(const TStopRequests&) = delete;
+
+    static bool Made() { return FRequested != 0; }
+
+private:
+    static inline volatile std::sig_atomic_t FRequested = 0;
+    struct sigaction FInterrupt {};
+    struct sigaction FTerminate {};
+};
 
 }  // namespace
 
@@ -175,17 +204,23 @@ int TMergeTool::MergeSelection(TMerge& merge, const QStringList& numbers) {
     selection.FieldByName(data.MainColumnName()).SetValue(true);
     data.UpdateMainRecord();
     data.ClearGroups();
-    return RunMerge([&] {
+    return RunMerge(merge, [&] {
         merge.LoadMerge();
         merge.PerformMerge();
     });
 }
 
 int TMergeTool::AutoMerge(TMerge& merge) {
-    return RunMerge([&] { merge.PerformAutoMerge(true); });
+    return RunMerge(merge, [&] { merge.PerformAutoMerge(true); });
 }
 
-int TMergeTool::RunMerge(const std::function<void()>& run) {
+int TMergeTool::RunMerge(TMerge& merge, const std::function<void()>& run) {
+    const TStopRequests stop;
+    // Between groups, where the desktop program's Stop Merge arrives.
+    merge.Hooks.ProcessMessages = [&merge] {
+        if (TStopRequests::Made())
+            merge.Canceled = true;
+    };
     try {
         run();
     } catch (const EMNIMergeError& collected) {

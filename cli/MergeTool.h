@@ -9,6 +9,8 @@
 //
 // TYPE is a record type's caption: Names, Businesses, Vehicles or Vessels. Exit status 0
 // when everything merged, 1 when errors were collected, 2 when the tool could not run.
+// Interrupted (Ctrl+C, SIGTERM) while it merges, the tool stops once the group in progress
+// is merged, as Stop Merge does; a second signal ends it at once.
 
 #include "data/PasswordSource.h"
 
@@ -42,7 +44,7 @@ private:
     int MergeSelection(TMerge& merge, const QStringList& numbers);
     int AutoMerge(TMerge& merge);
     // Runs a merge, reporting the errors it collected or met.
-    int RunMerge(const std::function<void()>& run);
+    int RunMerge(TMerge& merge, const std::function<void()>& run);
 
     QStringList FArguments;
     bool FUnexpectedError = false;
