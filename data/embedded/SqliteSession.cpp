@@ -72,12 +72,12 @@ struct TSqliteHandle {
         for (const QString& schema : schemas) {
             if (HasMoved(Connection, schema)) return false;
         }
-        return !Tempdb || !HasMoved(*Tempdb, QStringLiteral("main"));
+        return !Tempdb || !HasMoved(Tempdb->Connection, QStringLiteral("main"));
     }
 
     // Whether nothing of the last session is left on the connections: no statement, no
     // transaction (the translator makes no temporary tables of the connection's own).
-    bool IsClean() const { return IsIdle(Connection) && (!Tempdb || IsIdle(*Tempdb)); }
+    bool IsClean() const { return IsIdle(Connection) && (!Tempdb || IsIdle(Tempdb->Connection)); }
 
     static bool HasMoved(const TSqliteConnection& connection, const QString& schema) {
         int moved = 1;
@@ -95,7 +95,7 @@ struct TSqliteHandle {
     TSqliteConnection Connection;
     TTsqlTranslator Translator;
     QStringList Attached;
-    std::unique_ptr<TSqliteConnection> Tempdb;  // opened for the first global temporary table
+    std::unique_ptr<TTempdb> Tempdb;  // opened for the first global temporary table
     TEmbeddedDatabase* User = nullptr;  // the session that has it, on which the site functions run
     std::vector<std::unique_ptr<TFunctionBinding>> FunctionBindings;
     const pid_t Owner = ::getpid();
@@ -341,7 +341,7 @@ private:
     }
 
     TTempTables& TempTables() {
-        if (!FHandle->Tempdb) FHandle->Tempdb = TTempTables::OpenTempdb(FHandle->Catalog.FileOf(QStringLiteral("tempdb")));
+        if (!FHandle->Tempdb) FHandle->Tempdb = std::make_unique<TTempdb>(FHandle->Catalog.FileOf(QStringLiteral("tempdb")));
         if (!FTempTables) FTempTables = std::make_unique<TTempTables>(*FHandle->Tempdb);
         return *FTempTables;
     }

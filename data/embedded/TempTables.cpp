@@ -2,17 +2,20 @@
 
 #include "data/QvErrors.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QSysInfo>
 
+#include <sqlite3.h>
 #include <unistd.h>
+
+#include <optional>
 
 namespace {
 
-// SQL Server's error number, so that callers can tell the cases apart on either backend.
+// SQL Server's error numbers, so that callers can tell the cases apart on either backend.
 constexpr int CannotDropError = 3701;
-
-const QString OwnerTable = QStringLiteral("qv_TempTableOwner");
+constexpr int InvalidObjectError = 208;
 
 QString BootId() {
     QFile file(QStringLiteral("/proc/sys/kernel/random/boot_id"));
@@ -51,39 +54,71 @@ bool IsAlive(const QString& host, const QString& boot, qint64 pid, qint64 startT
     return ProcessStartTicks(pid) == startTicks;
 }
 
-QString SqliteName(const QString& name) { return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"'; }
+QString RowsTable(const QString& shape) { return QStringLiteral("\"qv_TempRows_%1\"").arg(shape); }
+QString View(const QString& shape) { return QStringLiteral("\"qv_TempView_%1\"").arg(shape); }
+
+// The rows of a statement, read at once: the view they come through shows another table
+// once the connection works on one.
+class TReadResult : public ISqlResult {
+public:
+    explicit TReadResult(TSqliteStatement& statement) : FColumns(statement.Columns()) {
+        while (statement.Step()) {
+            QVariantList row;
+            for (int column = 0; column < static_cast<int>(FColumns.size()); ++column)
+                row.append(statement.Value(column));
+            FRows.push_back(std::move(row));
+        }
+    }
+    const std::vector<TColumnInfo>& Columns() const override { return FColumns; }
+    bool Next() override { return ++FRow < static_cast<qsizetype>(FRows.size()); }
+    QVariant Value(int column) const override { return FRows.at(FRow).at(column); }
+    qint64 RowsAffected() const override { return -1; }
+
+private:
+    std::vector<TColumnInfo> FColumns;
+    std::vector<QVariantList> FRows;
+    qsizetype FRow = -1;
+};
+
+void CurrentTable(sqlite3_context* context, int, sqlite3_value**) {
+    const QByteArray name = static_cast<const TTempdb*>(sqlite3_user_data(context))->Current.toUtf8();
+    sqlite3_result_text64(context, name.constData(), static_cast<sqlite3_uint64>(name.size()), SQLITE_TRANSIENT,
+                          SQLITE_UTF8);
+}
 
 }  // namespace
 
-std::unique_ptr<TSqliteConnection> TTempTables::OpenTempdb(const QString& tempdbFile) {
-    auto tempdb = std::make_unique<TSqliteConnection>(tempdbFile, false);
-    tempdb->Exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+const QString TTempTables::Registry = QStringLiteral("qv_TempTables");
+
+TTempdb::TTempdb(const QString& file) : Connection(file, false) {
+    Connection.Exec(QStringLiteral("PRAGMA journal_mode=WAL"));
     // Temporary tables need not outlive a crash (those of dead processes are dropped anyway),
     // so tempdb skips the disk flushes that make every lock cost milliseconds.
-    tempdb->Exec(QStringLiteral("PRAGMA synchronous=OFF"));
-    tempdb->Exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (TableName TEXT PRIMARY KEY COLLATE NOCASE, "
-                                "Host TEXT, Boot TEXT, Pid INTEGER, StartTicks INTEGER)")
-                     .arg(OwnerTable));
-    TTempTables(*tempdb).ForgetTablesOfGoneOwners();
-    return tempdb;
+    Connection.Exec(QStringLiteral("PRAGMA synchronous=OFF"));
+    Connection.Exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (Name TEXT PRIMARY KEY COLLATE NOCASE, Host TEXT, "
+                                   "Boot TEXT, Pid INTEGER, StartTicks INTEGER, Shape TEXT NOT NULL)")
+                        .arg(TTempTables::Registry));
+    sqlite3_create_function_v2(Connection.Handle(), "qv_temp_table", 0, SQLITE_UTF8, this, &CurrentTable, nullptr,
+                               nullptr, nullptr);
+    TTempTables(*this).ForgetTablesOfGoneOwners();
 }
 
 void TTempTables::ForgetTablesOfGoneOwners() {
     QStringList tables;
     {
-        TSqliteStatement owners(FConnection, QStringLiteral("SELECT TableName FROM %1").arg(OwnerTable));
-        while (owners.Step()) tables.append(owners.Value(0).toString());
+        TSqliteStatement names(FConnection, QStringLiteral("SELECT Name FROM %1").arg(Registry));
+        while (names.Step()) tables.append(names.Value(0).toString());
     }
     for (const QString& table : tables) {
         if (!OwnerIsGone(table)) continue;
         // Another program may take the name meanwhile: the owner is asked again under the write lock.
         TSqliteTransaction transaction(FConnection);
-        if (OwnerIsGone(table)) Forget(table);
+        if (OwnerIsGone(table)) Forget(table, ShapeOf(table));
         transaction.Commit();
     }
 }
 
-TTempTables::TTempTables(TSqliteConnection& tempdb) : FConnection(tempdb) {}
+TTempTables::TTempTables(TTempdb& tempdb) : FTempdb(tempdb), FConnection(tempdb.Connection) {}
 
 TTempTables::~TTempTables() {
     for (const QString& table : QStringList(FOwned)) {
@@ -97,59 +132,105 @@ TTempTables::~TTempTables() {
 
 std::unique_ptr<ISqlResult> TTempTables::Execute(const TTranslatedStatement& statement, TParams& params) {
     switch (statement.TempAction) {
-        case TTranslatedStatement::TTempAction::Create: return Create(statement, params);
+        case TTranslatedStatement::TTempAction::Create: return Create(statement);
         case TTranslatedStatement::TTempAction::Drop: return Drop(statement);
-        default: return Run(statement.Sql, params);
+        default: return Run(statement, params);
     }
 }
 
-std::unique_ptr<ISqlResult> TTempTables::Run(const QString& sql, TParams& params) {
-    auto query = std::make_unique<TSqliteStatement>(FConnection, sql);
-    query->Bind(params);
-    return std::make_unique<TSqliteResult>(std::move(query));
+std::unique_ptr<ISqlResult> TTempTables::Run(const TTranslatedStatement& statement, TParams& params) {
+    const QString shape = ShapeOf(statement.TempTable);
+    if (shape.isEmpty())
+        throw EDatabaseError(QStringLiteral("Invalid object name '%1'.").arg(statement.TempTable), InvalidObjectError);
+    MakeView(shape);
+    FTempdb.Current = statement.TempTable;
+    TSqliteStatement query(FConnection, QString(statement.Sql).replace(TempTablePlaceholder, View(shape)));
+    query.Bind(params);
+    if (!query.Columns().empty()) return std::make_unique<TReadResult>(query);
+    // Rows go in through the view's trigger, which SQLite's count of changes leaves out.
+    const qint64 before = query.TotalChanges();
+    while (query.Step()) {
+    }
+    return std::make_unique<TEmptyResult>(query.TotalChanges() - before);
 }
 
-bool TTempTables::Exists(const QString& table) {
-    TSqliteStatement query(FConnection, QStringLiteral("SELECT 1 FROM sqlite_master WHERE name = ?1 COLLATE NOCASE"));
-    query.Bind(QVariantList{table});
-    return query.Step();
-}
-
-void TTempTables::Forget(const QString& table) {
-    FConnection.Exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(SqliteName(table)));
-    TSqliteStatement forget(FConnection, QStringLiteral("DELETE FROM %1 WHERE TableName = ?1").arg(OwnerTable));
-    forget.Bind(QVariantList{table});
-    forget.Step();
-}
-
-std::unique_ptr<ISqlResult> TTempTables::Create(const TTranslatedStatement& statement, TParams& params) {
-    TSqliteTransaction transaction(FConnection);
-    if (OwnerIsGone(statement.TempTable)) Forget(statement.TempTable);
-    if (Exists(statement.TempTable))
-        throw EDatabaseError(
-            QStringLiteral("There is already an object named '%1' in the database.").arg(statement.TempTable),
-            ObjectExistsNativeError);
-    Run(statement.Sql, params);
-    const TProcessIdentity& self = ThisProcess();
-    TSqliteStatement owner(FConnection,
-                           QStringLiteral("INSERT OR REPLACE INTO %1 VALUES (?1, ?2, ?3, ?4, ?5)").arg(OwnerTable));
-    owner.Bind(QVariantList{statement.TempTable, self.Host, self.Boot, self.Pid, self.StartTicks});
-    owner.Step();
-    transaction.Commit();
-    FOwned.append(statement.TempTable);
-    return std::make_unique<TEmptyResult>(0);
+QString TTempTables::ShapeOf(const QString& table) {
+    TSqliteStatement shape(FConnection, QStringLiteral("SELECT Shape FROM %1 WHERE Name = ?1").arg(Registry));
+    shape.Bind(QVariantList{table});
+    return shape.Step() ? shape.Value(0).toString() : QString();
 }
 
 bool TTempTables::OwnerIsGone(const QString& table) {
     TSqliteStatement owner(FConnection,
-                           QStringLiteral("SELECT Host, Boot, Pid, StartTicks FROM %1 WHERE TableName = ?1").arg(OwnerTable));
+                           QStringLiteral("SELECT Host, Boot, Pid, StartTicks FROM %1 WHERE Name = ?1").arg(Registry));
     owner.Bind(QVariantList{table});
     return owner.Step() && !IsAlive(owner.Value(0).toString(), owner.Value(1).toString(), owner.Value(2).toLongLong(),
                                     owner.Value(3).toLongLong());
 }
 
+QString TTempTables::MakeShape(const QString& columns) {
+    const QString shape =
+        QString::fromLatin1(QCryptographicHash::hash(columns.toUtf8(), QCryptographicHash::Sha1).toHex().left(16));
+    if (FTempdb.Shapes.contains(shape)) return shape;
+    // The schema changes once for each shape in the life of the site's tempdb.
+    FConnection.Exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (qv_Table TEXT NOT NULL COLLATE NOCASE, %2")
+                         .arg(RowsTable(shape), columns.mid(1)));
+    FConnection.Exec(QStringLiteral("CREATE INDEX IF NOT EXISTS \"qv_TempRows_%1_Table\" ON %2 (qv_Table)")
+                         .arg(shape, RowsTable(shape)));
+    MakeView(shape);
+    return shape;
+}
+
+void TTempTables::MakeView(const QString& shape) {
+    if (FTempdb.Shapes.contains(shape)) return;
+    QStringList names;
+    {
+        TSqliteStatement columns(FConnection, QStringLiteral("SELECT name FROM pragma_table_info(?1, 'main') "
+                                                             "WHERE name <> 'qv_Table' ORDER BY cid"));
+        columns.Bind(QVariantList{QStringLiteral("qv_TempRows_") + shape});
+        while (columns.Step()) names.append(u'"' + columns.Value(0).toString().replace(u'"', QStringLiteral("\"\"")) + u'"');
+    }
+    const QString list = names.join(QStringLiteral(", "));
+    // Only this connection has them: temporary views and triggers leave the file's schema alone.
+    FConnection.Exec(QStringLiteral("CREATE TEMP VIEW IF NOT EXISTS %1 AS SELECT %2 FROM %3 WHERE qv_Table = qv_temp_table()")
+                         .arg(View(shape), list, RowsTable(shape)));
+    FConnection.Exec(QStringLiteral("CREATE TEMP TRIGGER IF NOT EXISTS \"qv_TempInsert_%1\" INSTEAD OF INSERT ON %2 "
+                                    "BEGIN INSERT INTO %3 (qv_Table, %4) VALUES (qv_temp_table(), NEW.%5); END")
+                         .arg(shape, View(shape), RowsTable(shape), list, names.join(QStringLiteral(", NEW."))));
+    FTempdb.Shapes.insert(shape);
+}
+
+void TTempTables::Forget(const QString& table, const QString& shape) {
+    for (const QString& sql : {QStringLiteral("DELETE FROM %1 WHERE qv_Table = ?1").arg(RowsTable(shape)),
+                               QStringLiteral("DELETE FROM %1 WHERE Name = ?1").arg(Registry)}) {
+        TSqliteStatement forget(FConnection, sql);
+        forget.Bind(QVariantList{table});
+        forget.Step();
+    }
+}
+
+std::unique_ptr<ISqlResult> TTempTables::Create(const TTranslatedStatement& statement) {
+    const QString& table = statement.TempTable;
+    const qsizetype name = statement.Sql.indexOf(TempTablePlaceholder);
+    const QString shape = MakeShape(statement.Sql.mid(name + TempTablePlaceholder.size()).trimmed());
+    TSqliteTransaction transaction(FConnection);
+    if (const QString existing = ShapeOf(table); !existing.isEmpty()) {
+        if (!OwnerIsGone(table))
+            throw EDatabaseError(QStringLiteral("There is already an object named '%1' in the database.").arg(table),
+                                 ObjectExistsNativeError);
+        Forget(table, existing);
+    }
+    const TProcessIdentity& self = ThisProcess();
+    TSqliteStatement owner(FConnection, QStringLiteral("INSERT INTO %1 VALUES (?1, ?2, ?3, ?4, ?5, ?6)").arg(Registry));
+    owner.Bind(QVariantList{table, self.Host, self.Boot, self.Pid, self.StartTicks, shape});
+    owner.Step();
+    transaction.Commit();
+    FOwned.append(table);
+    return std::make_unique<TEmptyResult>(0);
+}
+
 std::unique_ptr<ISqlResult> TTempTables::Drop(const TTranslatedStatement& statement) {
-    if (!Exists(statement.TempTable))
+    if (ShapeOf(statement.TempTable).isEmpty())
         throw EDatabaseError(
             QStringLiteral("Cannot drop the table '%1', because it does not exist or you do not have permission.")
                 .arg(statement.TempTable),
@@ -160,7 +241,7 @@ std::unique_ptr<ISqlResult> TTempTables::Drop(const TTranslatedStatement& statem
 
 void TTempTables::DropOwned(const QString& table) {
     TSqliteTransaction transaction(FConnection);
-    Forget(table);
+    if (const QString shape = ShapeOf(table); !shape.isEmpty()) Forget(table, shape);
     transaction.Commit();
     FOwned.removeAll(table);
 }

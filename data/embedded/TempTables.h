@@ -5,35 +5,59 @@
 // dropped when the connection that created it closes. A table whose creating process
 // has died counts as gone, so a crashed workstation leaves no lock behind, and is dropped
 // when a program next opens tempdb.
+//
+// A table is a row of one registry table (its name, owner and column shape), and its rows
+// are rows of a table shared by every ## table of the same columns, marked with the name.
+// Creating and dropping one thus writes rows, never the schema: a schema change would make
+// SQLite prepare every statement of every connection to tempdb afresh. Statements reach a
+// table's rows through a view of this connection that shows the rows of the table being
+// worked on (qv_temp_table()); it takes INSERTs, and its rows are read at once.
 
 #include "data/embedded/SqliteConnection.h"
 #include "data/embedded/TsqlTranslator.h"
 
+#include <QSet>
+
+// A connection to the site's tempdb file, with what it has set up for the tables.
+class TTempdb {
+public:
+    // The tables of processes that are gone are dropped. A site without its tempdb is a broken
+    // site (as a server without one): the file is not made afresh.
+    explicit TTempdb(const QString& file);
+
+    TSqliteConnection Connection;
+    QString Current;       // the table the running statement works on
+    QSet<QString> Shapes;  // the shapes whose view this connection has
+};
+
 class TTempTables {
 public:
-    // A connection to the site's tempdb file, ready for global temporary tables; the tables of
-    // processes that are gone are dropped. A site without its tempdb is a broken site (as a
-    // server without one): the file is not made afresh.
-    static std::unique_ptr<TSqliteConnection> OpenTempdb(const QString& tempdbFile);
+    // The registry of the tables: name, owner process, shape.
+    static const QString Registry;
 
     // The global temporary tables of one session of the backend, made through tempdb.
-    explicit TTempTables(TSqliteConnection& tempdb);
+    explicit TTempTables(TTempdb& tempdb);
     // Drops every table this session created.
     ~TTempTables();
 
     std::unique_ptr<ISqlResult> Execute(const TTranslatedStatement& statement, TParams& params);
+    void ForgetTablesOfGoneOwners();
 
 private:
-    std::unique_ptr<ISqlResult> Create(const TTranslatedStatement& statement, TParams& params);
+    std::unique_ptr<ISqlResult> Create(const TTranslatedStatement& statement);
     std::unique_ptr<ISqlResult> Drop(const TTranslatedStatement& statement);
-    std::unique_ptr<ISqlResult> Run(const QString& sql, TParams& params);
-    bool Exists(const QString& table);
+    std::unique_ptr<ISqlResult> Run(const TTranslatedStatement& statement, TParams& params);
+    // The shape of a table, or empty when there is no such table.
+    QString ShapeOf(const QString& table);
     bool OwnerIsGone(const QString& table);
-    // Drops the table and its owner row.
-    void Forget(const QString& table);
-    void ForgetTablesOfGoneOwners();
+    // Makes the shared table of a shape and this connection's view of it; returns the shape.
+    QString MakeShape(const QString& columns);
+    void MakeView(const QString& shape);
+    // Deletes the table's rows and its registry row.
+    void Forget(const QString& table, const QString& shape);
     void DropOwned(const QString& table);
 
+    TTempdb& FTempdb;
     TSqliteConnection& FConnection;
     QStringList FOwned;
 };

@@ -129,9 +129,12 @@ private:
             Unsupported(parts.join(u'.'));
         if (s.Result.Kind == TTranslatedStatement::TKind::Sql && !s.Result.Attachments.isEmpty())
             Unsupported(QStringLiteral("a statement over tempdb and other databases"));
+        if (s.Result.Kind == TTranslatedStatement::TKind::TempTable &&
+            s.Result.TempTable.compare(parts.last(), Qt::CaseInsensitive) != 0)
+            Unsupported(QStringLiteral("a statement over two global temporary tables"));
         s.Result.Kind = TTranslatedStatement::TKind::TempTable;
         s.Result.TempTable = parts.last();
-        return {SqliteName(parts.last())};
+        return {{TSqlTokenKind::QuotedIdentifier, TempTablePlaceholder}};
     }
 
     // A schema other than dbo must be one of the database's own.

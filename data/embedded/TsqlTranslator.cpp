@@ -5,6 +5,8 @@
 #include "data/SqlTokenizer.h"
 #include "data/embedded/TsqlRewrites.h"
 
+#include <optional>
+
 namespace {
 
 // The rewrite steps in the order they run (TsqlRewrites.h says what each does). The order
@@ -67,11 +69,21 @@ TTranslatedStatement::TTempAction TempActionOf(const TSqlTokens& tokens) {
 // The string literals of a statement, taken out so that statements that differ only in
 // them share one translation. Each becomes the marker '\x01N', which every rewrite step
 // passes through as an opaque string. LIKE patterns and their escape characters stay: the
-// translation of LIKE reads them.
+// translation of LIKE reads them. The name of a global temporary table (a record lock's)
+// is taken out alike: the translation names it by a placeholder anyway.
 struct TLiteralFreeText {
     QString Skeleton;
     QStringList Literals;  // as written, quotes and N prefix included
+    QString TempTable;     // the global temporary table named, which the skeleton names [##]
 };
+
+// The name of a global temporary table that a name token holds, or nothing.
+std::optional<QString> TempTableOf(const TSqlTokenView& token) {
+    if (token.Kind != TSqlTokenKind::Identifier && token.Kind != TSqlTokenKind::QuotedIdentifier) return {};
+    QString name = TSqlToken{token.Kind, token.Text.toString()}.Name();
+    if (!name.startsWith(u"##") || name.size() == 2) return {};
+    return name;
+}
 
 bool IsKeyword(QStringView text, QStringView keyword) {
     return text.size() == keyword.size() && text.compare(keyword, Qt::CaseInsensitive) == 0;
@@ -85,12 +97,19 @@ TLiteralFreeText TakeOutStringLiterals(const QString& sql) {
     bool afterLike = false;
     while (const auto token = scanner.Next()) {
         if (token->Kind == TSqlTokenKind::Whitespace || token->Kind == TSqlTokenKind::Comment) continue;
+        const qsizetype start = token->Text.data() - sql.data();
         if (token->Kind == TSqlTokenKind::String && !afterLike) {
-            const qsizetype start = token->Text.data() - sql.data();
             result.Skeleton += QStringView(sql).mid(copied, start - copied);
             result.Skeleton += QStringLiteral("'\x01") + QString::number(result.Literals.size()) + u'\'';
             result.Literals.append(token->Text.toString());
             copied = start + token->Text.size();
+        } else if (const auto table = TempTableOf(*token)) {
+            if (result.TempTable.isEmpty()) result.TempTable = *table;
+            if (result.TempTable.compare(*table, Qt::CaseInsensitive) == 0) {
+                result.Skeleton += QStringView(sql).mid(copied, start - copied);
+                result.Skeleton += QStringLiteral("[##]");
+                copied = start + token->Text.size();
+            }
         }
         afterLike = token->Kind == TSqlTokenKind::Identifier &&
                     (IsKeyword(token->Text, u"LIKE") || IsKeyword(token->Text, u"ESCAPE"));
@@ -138,12 +157,14 @@ std::vector<TTranslatedStatement> TTsqlTranslator::Translate(const QString& tsql
     const TLiteralFreeText text = TakeOutStringLiterals(tsql);
     auto cached = FCache.constFind(text.Skeleton);
     if (cached == FCache.constEnd()) {
-        if (FCache.size() >= CacheSize) FCache.clear();
+        // One translation makes room, so that the statements in use stay.
+        if (FCache.size() >= CacheSize) FCache.erase(FCache.begin());
         cached = FCache.insert(text.Skeleton, TranslateStatements(text.Skeleton));
     }
     std::vector<TTranslatedStatement> result = *cached;
     for (TTranslatedStatement& statement : result) {
         statement.Sql = PutBackLiterals(statement.Sql, text.Literals);
+        if (statement.TempTable == u"##") statement.TempTable = text.TempTable;
         for (const QString& argument : statement.Arguments) {
             if (argument.contains(u'\x01')) Unsupported(QStringLiteral("CALL with literal arguments"));
         }

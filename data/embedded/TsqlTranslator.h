@@ -29,9 +29,12 @@ struct TTranslatedStatement {
     QStringList Arguments;    // Call: names of the parameters passed, in order
     QString ReturnParameter;  // Call: the parameter that takes the return value, or empty
 
-    QString TempTable;  // TempTable: the ## table's name
+    QString TempTable;  // TempTable: the ## table's name; Sql names it TempTablePlaceholder
     TTempAction TempAction = TTempAction::Other;
 };
+
+// How the SQL of a statement on a global temporary table names the table, whichever it is.
+inline const QString TempTablePlaceholder = QStringLiteral("\"qv_TempTable\"");
 
 class TTsqlTranslator {
 public:

@@ -3,6 +3,7 @@
 
 #include "data/embedded/SqliteConnection.h"
 #include "tests/support/SiteFixture.h"
+#include "tests/support/TestDatabases.h"
 #include "tests/support/ToolProcess.h"
 
 #include <QProcess>
@@ -67,10 +68,7 @@ TEST_F(MergeToolTest, AnAutomaticMergeReportsWhatItCollected) {
     EXPECT_EQ(persons.ExitCode, 1);
     EXPECT_TRUE(persons.Err.contains(QStringLiteral("The following errors have been encountered during merge:")));
     EXPECT_TRUE(persons.Err.contains(QStringLiteral("Biometric data cannot be merged")));
-    TSqliteConnection tempdb(FSite->Folder() + QStringLiteral("/db/tempdb.sqlite"), false);
-    TSqliteStatement locks(tempdb, QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name LIKE '##LOCK%'"));
-    ASSERT_TRUE(locks.Step());
-    EXPECT_EQ(locks.Value(0).toInt(), 0) << "no lock is left behind";
+    EXPECT_TRUE(RecordLocksIn(FSite->Folder() + QStringLiteral("/db")).isEmpty()) << "no lock is left behind";
 }
 
 TEST_F(MergeToolTest, RefusesToRunWithoutLoginRightOrSite) {

@@ -32,15 +32,7 @@ protected:
     void SetUp() override { FDatabases.Run(QStringLiteral("MNI"), QString::fromUtf8(Schema)); }
 
     // The names of the lock tables that exist now, as every process sees them.
-    QStringList LockTables() const {
-        const QString tempdb = QDir(FDatabases.Folder()).filePath(QStringLiteral("tempdb.sqlite"));
-        if (!QFile::exists(tempdb)) return {};
-        TSqliteConnection connection(tempdb, false);
-        TSqliteStatement query(connection, QStringLiteral("SELECT name FROM sqlite_master WHERE name LIKE '##LOCK-%' ORDER BY name"));
-        QStringList names;
-        while (query.Step()) names.append(query.Value(0).toString());
-        return names;
-    }
+    QStringList LockTables() const { return RecordLocksIn(FDatabases.Folder()); }
 
     std::unique_ptr<TQvMSQuery> OpenAddresses(TQvSQLDatabase& connection, const QString& condition = QStringLiteral("1 = 1")) {
         auto query = connection.CreateDataSet();
@@ -89,6 +81,32 @@ TEST_F(RecordLockTest, EditHoldsTheRowLockUntilPostCancelOrClose) {
     addresses->Delete();
     EXPECT_TRUE(LockTables().isEmpty());
     EXPECT_EQ(QueryValue(*connection, QStringLiteral("SELECT COUNT(*) FROM MNI_ADD WHERE UniqueKey = 'key9'")).toInt(), 0);
+}
+
+// A schema change of tempdb would make every connection to it prepare its statements afresh.
+TEST_F(RecordLockTest, LocksComeAndGoWithoutChangingTempdbsSchema) {
+    auto connection = FDatabases.Connect(QStringLiteral("MNI"));
+    auto addresses = OpenAddresses(*connection);
+    addresses->Edit();
+    addresses->Cancel();
+    const auto schemaVersion = [this] {
+        TSqliteConnection tempdb(QDir(FDatabases.Folder()).filePath(QStringLiteral("tempdb.sqlite")), false);
+        TSqliteStatement version(tempdb, QStringLiteral("PRAGMA schema_version"));
+        version.Step();
+        return version.Value(0).toLongLong();
+    };
+    const qint64 before = schemaVersion();
+    auto other = FDatabases.Connect(QStringLiteral("MNI"));
+    auto others = OpenAddresses(*other);
+    for (int row = 0; row < 3; ++row, addresses->Next(), others->Next()) {
+        addresses->Edit();
+        EXPECT_THROW(others->Edit(), EQvDBLockError);
+        addresses->Cancel();
+        others->Edit();
+        others->Cancel();
+    }
+    EXPECT_EQ(schemaVersion(), before);
+    EXPECT_TRUE(LockTables().isEmpty());
 }
 
 TEST_F(RecordLockTest, ARowEditedElsewhereCannotBeEditedAndTheMessageNamesTheHolder) {

@@ -153,11 +153,18 @@ TEST_F(TsqlTranslatorTest, ClassifiesCallsNoOpsBatchesAndTempTables) {
     EXPECT_EQ(create[0].TempAction, TTranslatedStatement::TTempAction::Create);
     EXPECT_EQ(create[0].TempTable, QStringLiteral("##LOCK-MNI.MNI.0aZ{|"));
     EXPECT_EQ(create[0].Sql.simplified(),
-              QStringLiteral("CREATE TABLE \"##LOCK-MNI.MNI.0aZ{|\"( DatabaseName VARCHAR(30) COLLATE CI_AS CHECK (CASE WHEN "
+              QStringLiteral("CREATE TABLE \"qv_TempTable\"( DatabaseName VARCHAR(30) COLLATE CI_AS CHECK (CASE WHEN "
                              "length(DatabaseName) > 30 THEN qv_fits(DatabaseName, 30) ELSE 1 END), TimeLocked DateTime "
                              "CHECK (typeof(TimeLocked) = 'real' OR typeof(TimeLocked) = 'integer' OR TimeLocked IS NULL))"));
     EXPECT_EQ(Translate(QStringLiteral("DROP TABLE [tempdb].[dbo].[##LOCK-X]"))[0].TempAction,
               TTranslatedStatement::TTempAction::Drop);
+    // Every lock's statements share one translation, each with its own table.
+    TTsqlTranslator translator(FCatalog, QStringLiteral("MNI"));
+    for (const char* table : {"##LOCK-A", "##LOCK-B"}) {
+        const auto read = translator.Translate(QStringLiteral("SELECT * FROM [tempdb].[dbo].[%1]").arg(QLatin1String(table)));
+        EXPECT_EQ(read[0].TempTable, QLatin1String(table));
+        EXPECT_EQ(read[0].Sql, QStringLiteral("SELECT * FROM \"qv_TempTable\""));
+    }
 }
 
 TEST_F(TsqlTranslatorTest, RefusesWhatItCannotTranslateByName) {

@@ -73,19 +73,6 @@ QString& LockSiteFolder() {
     return folder;
 }
 
-QStringList LockTablesIn(const QString& folder) {
-    const QString tempdb = QDir(folder).filePath(QStringLiteral("tempdb.sqlite"));
-    if (!QFile::exists(tempdb))
-        return {};
-    TSqliteConnection connection(tempdb, false);
-    TSqliteStatement query(
-        connection,
-        QStringLiteral("SELECT name FROM sqlite_master WHERE name LIKE '##LOCK-%' ORDER BY name"));
-    QStringList names;
-    while (query.Step())
-        names.append(query.Value(0).toString());
-    return names;
-}
 
 void RegisterLockProbe() {
     static const bool registered = [] {
@@ -96,7 +83,7 @@ void RegisterLockProbe() {
              {},
              [](TEmbeddedDatabase&, const QVariantList& arguments) -> QVariant {
                  const QString name = QStringLiteral("##LOCK-") + arguments[0].toString();
-                 return LockTablesIn(LockSiteFolder()).contains(name, Qt::CaseInsensitive) ? 1 : 0;
+                 return RecordLocksIn(LockSiteFolder()).contains(name, Qt::CaseInsensitive) ? 1 : 0;
              }});
         return true;
     }();
@@ -166,7 +153,7 @@ std::vector<TLogRow> TMergeTestSite::LogRows() const {
 }
 
 QStringList TMergeTestSite::LockTables() const {
-    return LockTablesIn(Databases.Folder());
+    return RecordLocksIn(Databases.Folder());
 }
 
 int TMergeTestSite::UpdatesSeen(bool locked) const {

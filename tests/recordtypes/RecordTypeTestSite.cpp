@@ -6,6 +6,7 @@
 #include "data/embedded/SqliteConnection.h"
 #include "merge/MergeErrors.h"
 #include "site/Minutiae.h"
+#include "tests/support/TestDatabases.h"
 
 #include <QDir>
 #include <QSet>
@@ -47,15 +48,7 @@ std::vector<TPlantedGroup> TRecordSite::Planted(const QString& recordType, const
     return groups;
 }
 
-QStringList TRecordSite::LockTables() const {
-    TSqliteConnection tempdb(QDir(Folder()).filePath(QStringLiteral("db/tempdb.sqlite")), false);
-    TSqliteStatement names(tempdb,
-                           QStringLiteral("SELECT name FROM sqlite_master WHERE name LIKE '##LOCK-%'"));
-    QStringList tables;
-    while (names.Step())
-        tables.append(names.Value(0).toString());
-    return tables;
-}
+QStringList TRecordSite::LockTables() const { return RecordLocksIn(QDir(Folder()).filePath(QStringLiteral("db"))); }
 
 QString ListOf(const QStringList& numbers) {
     return TMerge::StringListToSet(numbers);

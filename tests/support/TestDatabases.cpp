@@ -1,8 +1,10 @@
 #include "tests/support/TestDatabases.h"
 
 #include "data/embedded/SqliteConnection.h"
+#include "data/embedded/TempTables.h"
 
 #include <QDir>
+#include <QFile>
 
 // A site's folder holds its tempdb, for the global temporary tables (record locks).
 TTestDatabases::TTestDatabases() : FFolder(FRoot.filePath(QStringLiteral("db"))) {
@@ -25,4 +27,22 @@ std::unique_ptr<TQvSQLDatabase> TTestDatabases::Connect(const QString& database)
     connection->SetConnectString(ConnectionString(database));
     connection->Connect();
     return connection;
+}
+
+QStringList RecordLocksIn(const QString& dbFolder) {
+    const QString tempdb = QDir(dbFolder).filePath(QStringLiteral("tempdb.sqlite"));
+    if (!QFile::exists(tempdb))
+        return {};
+    TSqliteConnection connection(tempdb, false);
+    // A tempdb that no program has used yet has no registry.
+    TSqliteStatement registry(connection, QStringLiteral("SELECT 1 FROM sqlite_master WHERE name = ?1"));
+    registry.Bind(QVariantList{TTempTables::Registry});
+    if (!registry.Step())
+        return {};
+    TSqliteStatement query(
+        connection, QStringLiteral("SELECT Name FROM %1 WHERE Name LIKE '##LOCK-%' ORDER BY Name").arg(TTempTables::Registry));
+    QStringList names;
+    while (query.Step())
+        names.append(query.Value(0).toString());
+    return names;
 }

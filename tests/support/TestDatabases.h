@@ -23,3 +23,7 @@ private:
     QTemporaryDir FRoot;
     QString FFolder;
 };
+
+// The names of the record locks (##LOCK- tables) held now in the tempdb of a folder of
+// databases, as every process sees them, in order.
+QStringList RecordLocksIn(const QString& dbFolder);
