@@ -86,6 +86,15 @@ void TQvSQLDatabase::Connect() {
     FSession = OpenSqlSession(FConnectString, options);
 }
 
+void TQvSQLDatabase::ConnectAs(const QString& programName) {
+    const bool open = FSession && programName == FProgramName;
+    const QString opened = FConnectString;
+    SetProgramName(programName);
+    if (open && FConnectString == opened) return;
+    Disconnect();
+    Connect();
+}
+
 void TQvSQLDatabase::Disconnect() {
     const TCostScope cost(TCost::Connecting);
     // Locks held through this connection go first: their datasets still need it to let go.

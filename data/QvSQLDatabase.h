@@ -36,6 +36,9 @@ public:
     int LoginTimeout = 15;
 
     void Connect();
+    // Connects for the program name; a connection open for it already stays open while its
+    // connection string is the same.
+    void ConnectAs(const QString& programName);
     void Disconnect();
     bool Connected() const { return FSession != nullptr; }
     void SetConnected(bool connected) { connected ? Connect() : Disconnect(); }

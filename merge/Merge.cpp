@@ -243,6 +243,8 @@ void TMerge::MergeEachGroup(const IGroupList& groups) {
     for (FGroupIndex = 0; FGroupIndex < FGroupCount; ++FGroupIndex) {
         // A failure row names only what failed in its own group.
         ClearMergeLogRec();
+        // A connection string changed in ConnectLib takes effect from the next group on.
+        MergeData().ConfigInfo().ForgetLookups();
         try {
             MergeRecords(QStringList(groups.GetItem(FGroupIndex)));
         } catch (...) {
@@ -380,10 +382,7 @@ void TMerge::FindReplace(const QString& dup, const QString& main) {
 }
 
 void TMerge::ConnectLockConnection(const QString& module) {
-    TQvSQLDatabase& lockConnection = MergeData().dbTemp();
-    lockConnection.Disconnect();
-    lockConnection.SetProgramName(module);
-    lockConnection.Connect();
+    MergeData().dbTemp().ConnectAs(module);
 }
 
 void TMerge::ReplaceField(const QString& module, const QString& table, const QString& field,

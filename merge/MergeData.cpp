@@ -27,6 +27,7 @@ TDisabledControls::~TDisabledControls() {
 }
 
 TMergeData::TMergeData(TSiteEnvironment environment) : FConfigInfo(std::move(environment)) {
+    FConfigInfo.KeepLookups = true;
     FdbMerge.SetQvConfigInfo(&FConfigInfo);
     FdbTemp.SetQvConfigInfo(&FConfigInfo);
     FdbLocks.SetQvConfigInfo(&FConfigInfo);

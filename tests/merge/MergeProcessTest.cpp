@@ -373,6 +373,31 @@ TEST_F(MergeProcessTest, StopDuringTheThirdOfFiveGroupsMergesThreeAndReportsTheC
     EXPECT_EQ(FShown, QStringList({"No records were found that needed to be merged."}));
 }
 
+// The merge reads ConnectLib once for each group, not for every connection it makes.
+TEST_F(MergeProcessTest, AConnectionStringChangedInConnectLibTakesEffectFromTheNextGroupOn) {
+    FSite.Run(QStringLiteral("MNI"), QStringLiteral("INSERT INTO MNI VALUES ('A1', 'A1', 'AA', '', NULL, 0, 0, '', "
+                                                    "'kA1'), ('A2', 'A2', 'AA', '', NULL, 0, 0, '', 'kA2');"));
+    const auto pointOffenseTo = [this](const QString& database) {
+        FSite.Run(QStringLiteral("Cfg"), QStringLiteral("UPDATE ConnectLib SET ConnString = 'Provider=SQLite;Data "
+                                                        "Source=../db;Initial Catalog=%1' WHERE ProgramID = 'OFFENSE'")
+                                             .arg(database));
+    };
+    auto merge = NewMerge();
+    merge->Hooks.ProcessMessages = [&] { pointOffenseTo(QStringLiteral("NOWHERE")); };
+    merge->PerformAutoMerge(true);
+    EXPECT_EQ(FHandled.size(), 1) << FHandled.join(u'|').toStdString();
+    EXPECT_EQ(Numbers(), QStringList({"A1", "P1", "P2", "P3"})) << "the first group merged, the second not";
+    const std::vector<TLogRow> log = FSite.LogRows();
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[1].ErrCode, 1);
+    EXPECT_EQ(log[1].ModuleName, QStringLiteral("OFFENSE"));
+
+    pointOffenseTo(QStringLiteral("OFFENSE"));
+    merge->Hooks.ProcessMessages = [] {};
+    merge->PerformAutoMerge(true);
+    EXPECT_EQ(Numbers(), QStringList({"A1", "P1", "P3"}));
+}
+
 TEST_F(MergeProcessTest, TheContextInfoMarkerIsASiteSettingOfOneExactForm) {
     FSite.WriteSiteFile(QStringLiteral("[Merge]\nContextInfo=0x1234; DROP TABLE MNI"));
     auto merge = std::make_unique<TTestMerge>(FSite);
