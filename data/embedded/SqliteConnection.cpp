@@ -141,7 +141,35 @@ TSqliteConnection::TSqliteConnection(const QString& fileName, bool create) {
     FTrace = std::make_unique<TSqliteTrace>(FDb, fileName);
 }
 
-TSqliteConnection::~TSqliteConnection() { sqlite3_close_v2(FDb); }
+TSqliteConnection::~TSqliteConnection() {
+    FPrepared->Close();
+    sqlite3_close_v2(FDb);
+}
+
+sqlite3_stmt* TPreparedStatements::Take(const QByteArray& sql) {
+    ++FInUse;
+    // Taken out while in use: the same text may run twice at a time.
+    return FKept.take(sql);
+}
+
+void TPreparedStatements::Give(const QByteArray& sql, sqlite3_stmt* statement) {
+    --FInUse;
+    if (!statement) return;
+    if (FClosed || FKept.contains(sql)) return static_cast<void>(sqlite3_finalize(statement));
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    if (FKept.size() >= Capacity) {
+        sqlite3_finalize(*FKept.begin());
+        FKept.erase(FKept.begin());
+    }
+    FKept.insert(sql, statement);
+}
+
+void TPreparedStatements::Close() {
+    for (sqlite3_stmt* statement : std::as_const(FKept)) sqlite3_finalize(statement);
+    FKept.clear();
+    FClosed = true;
+}
 
 void TSqliteConnection::Exec(const QString& sql) {
     if (sqlite3_exec(FDb, sql.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK) Fail();
@@ -188,11 +216,18 @@ void TSqliteTransaction::Commit() {
 }
 
 TSqliteStatement::TSqliteStatement(const TSqliteConnection& connection, const QString& sql)
-    : FConnection(connection) {
-    const QByteArray text = sql.toUtf8();
-    if (sqlite3_prepare_v2(connection.Handle(), text.constData(), static_cast<int>(text.size()), &FStatement,
-                           nullptr) != SQLITE_OK)
+    : FConnection(connection), FPrepared(connection.FPrepared), FSql(sql.toUtf8()), FStatement(FPrepared->Take(FSql)) {
+    if (!FStatement && sqlite3_prepare_v3(connection.Handle(), FSql.constData(), static_cast<int>(FSql.size()),
+                                          SQLITE_PREPARE_PERSISTENT, &FStatement, nullptr) != SQLITE_OK) {
+        FPrepared->Give(FSql, nullptr);
         connection.Fail();
+    }
+    FPreparations = sqlite3_stmt_status(FStatement, SQLITE_STMTSTATUS_REPREPARE, 0);
+    ReadColumns();
+}
+
+void TSqliteStatement::ReadColumns() {
+    FColumns.clear();
     const int count = sqlite3_column_count(FStatement);
     for (int i = 0; i < count; ++i) {
         TColumnInfo column;
@@ -202,7 +237,7 @@ TSqliteStatement::TSqliteStatement(const TSqliteConnection& connection, const QS
     }
 }
 
-TSqliteStatement::~TSqliteStatement() { sqlite3_finalize(FStatement); }
+TSqliteStatement::~TSqliteStatement() { FPrepared->Give(FSql, FStatement); }
 
 void TSqliteStatement::Bind(const TParams& params) {
     const int count = sqlite3_bind_parameter_count(FStatement);
@@ -259,6 +294,12 @@ void TSqliteStatement::BindValue(int index, const QVariant& value) {
 
 bool TSqliteStatement::Step() {
     const int rc = sqlite3_step(FStatement);
+    // A kept statement is prepared again when another connection has changed the schema since.
+    if (const int preparations = sqlite3_stmt_status(FStatement, SQLITE_STMTSTATUS_REPREPARE, 0);
+        preparations != FPreparations) {
+        FPreparations = preparations;
+        ReadColumns();
+    }
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) return false;
     FConnection.Fail();

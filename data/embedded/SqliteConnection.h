@@ -6,6 +6,7 @@
 #include "data/SqlSession.h"
 #include "data/embedded/SqliteTrace.h"
 
+#include <QHash>
 #include <QVariantList>
 
 struct sqlite3;
@@ -13,6 +14,28 @@ struct sqlite3_stmt;
 
 // Long enough for any other workstation's statement or transaction to finish; nothing waits forever.
 constexpr int SqliteBusyTimeoutMs = 60000;
+
+// The statements of a connection kept for their next use: the program runs the same few
+// statements over and over (those of the record locks above all), and preparing one costs
+// more than running it.
+class TPreparedStatements {
+public:
+    // A kept statement of the text, or null; either way a statement of the text is in use now.
+    sqlite3_stmt* Take(const QByteArray& sql);
+    // Ends a use: the statement is kept, reset, unless one of its text is kept already or the
+    // connection is closed.
+    void Give(const QByteArray& sql, sqlite3_stmt* statement);
+    int InUse() const { return FInUse; }
+    // Finalizes the kept statements, before the connection closes.
+    void Close();
+
+private:
+    static constexpr int Capacity = 64;
+
+    QHash<QByteArray, sqlite3_stmt*> FKept;
+    int FInUse = 0;
+    bool FClosed = false;
+};
 
 class TSqliteConnection {
 public:
@@ -23,6 +46,8 @@ public:
     TSqliteConnection& operator=(const TSqliteConnection&) = delete;
 
     sqlite3* Handle() const { return FDb; }
+    // Whether a statement of this connection is in use (made and not yet ended).
+    bool HasStatementsInUse() const { return FPrepared->InUse() > 0; }
     // Runs statements that need no parameters and return no rows.
     void Exec(const QString& sql);
     // The error of the last call as an exception, the SQLite error code as native error; an error
@@ -30,8 +55,12 @@ public:
     [[noreturn]] void Fail(const QString& context = {}) const;
 
 private:
+    friend class TSqliteStatement;
+
     sqlite3* FDb = nullptr;
     std::unique_ptr<TSqliteTrace> FTrace;  // made once the handle is open, gone after it is closed
+    // Shared with the statements, which may end after the connection.
+    std::shared_ptr<TPreparedStatements> FPrepared = std::make_shared<TPreparedStatements>();
 };
 
 // How a connection of the embedded backend uses a site's databases (the benchmark's replay
@@ -82,9 +111,13 @@ public:
 
 private:
     void BindValue(int index, const QVariant& value);
+    void ReadColumns();
 
     const TSqliteConnection& FConnection;
+    std::shared_ptr<TPreparedStatements> FPrepared;
+    QByteArray FSql;
     sqlite3_stmt* FStatement = nullptr;
+    int FPreparations = 0;  // how often SQLite has prepared it again
     std::vector<TColumnInfo> FColumns;
 };
 

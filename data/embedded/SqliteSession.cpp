@@ -87,7 +87,7 @@ struct TSqliteHandle {
     }
 
     static bool IsIdle(const TSqliteConnection& connection) {
-        return !sqlite3_next_stmt(connection.Handle(), nullptr) && sqlite3_get_autocommit(connection.Handle());
+        return !connection.HasStatementsInUse() && sqlite3_get_autocommit(connection.Handle());
     }
 
     TSiteCatalog Catalog;
