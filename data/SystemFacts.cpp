@@ -9,9 +9,13 @@
 
 QString ComputerName() { return QSysInfo::machineHostName(); }
 
+// Looked up once: the user database may be a directory service far away.
 QString OsUserName() {
-    if (const passwd* entry = ::getpwuid(::geteuid())) return QString::fromLocal8Bit(entry->pw_name);
-    return qEnvironmentVariable("USER");
+    static const QString name = [] {
+        if (const passwd* entry = ::getpwuid(::geteuid())) return QString::fromLocal8Bit(entry->pw_name);
+        return qEnvironmentVariable("USER");
+    }();
+    return name;
 }
 
 QString ProgramFileName() {
