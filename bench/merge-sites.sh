@@ -143,8 +143,10 @@ for persons in $sizes; do
     printf '%-11s %7s %6s %7s %8s %8s %8s %6s %9s %9s %6s\n' \
         type merged failed run-s peak-MB merge-s dup/s fp-ms replay-s replay/s ratio
     for type in $types; do
+        # One signal to the tool alone (timeout would send a second one to its process group,
+        # which ends the tool at once).
         stop=""
-        [ "$bound" -gt 0 ] && stop="timeout -s TERM $bound"
+        [ "$bound" -gt 0 ] && stop="timeout --foreground -s TERM $bound"
         before=$(log_count "$work/timed" "ErrCode = 0")
         failed_before=$(log_count "$work/timed" "ErrCode <> 0")
         set -- $(cd "$work/timed" && timed $stop env ZUDARUVU_COST_REPORT="$work/auto-cost.$type" \
