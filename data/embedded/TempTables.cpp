@@ -16,6 +16,7 @@ namespace {
 // SQL Server's error numbers, so that callers can tell the cases apart on either backend.
 constexpr int CannotDropError = 3701;
 constexpr int InvalidObjectError = 208;
+constexpr int UniqueKeyNativeError = 2627;  // a PRIMARY KEY taken
 
 QString BootId() {
     QFile file(QStringLiteral("/proc/sys/kernel/random/boot_id"));
@@ -113,7 +114,7 @@ void TTempTables::ForgetTablesOfGoneOwners() {
         if (!OwnerIsGone(table)) continue;
         // Another program may take the name meanwhile: the owner is asked again under the write lock.
         TSqliteTransaction transaction(FConnection);
-        if (OwnerIsGone(table)) Forget(table, ShapeOf(table));
+        if (OwnerIsGone(table)) Forget(table);
         transaction.Commit();
     }
 }
@@ -121,11 +122,11 @@ void TTempTables::ForgetTablesOfGoneOwners() {
 TTempTables::TTempTables(TTempdb& tempdb) : FTempdb(tempdb), FConnection(tempdb.Connection) {}
 
 TTempTables::~TTempTables() {
-    for (const QString& table : QStringList(FOwned)) {
+    for (const QString& table : FOwned.keys()) {
         try {
-            DropOwned(table);
+            Forget(table);
         } catch (const EQvError&) {
-            // The table is gone already, or its owner row counts it as ours and the next creator clears it.
+            // Its owner row counts it as ours and the next creator clears it.
         }
     }
 }
@@ -139,7 +140,8 @@ std::unique_ptr<ISqlResult> TTempTables::Execute(const TTranslatedStatement& sta
 }
 
 std::unique_ptr<ISqlResult> TTempTables::Run(const TTranslatedStatement& statement, TParams& params) {
-    const QString shape = ShapeOf(statement.TempTable);
+    const auto owned = FOwned.constFind(statement.TempTable);
+    const QString shape = owned != FOwned.constEnd() ? *owned : ShapeOf(statement.TempTable);
     if (shape.isEmpty())
         throw EDatabaseError(QStringLiteral("Invalid object name '%1'.").arg(statement.TempTable), InvalidObjectError);
     MakeView(shape);
@@ -177,6 +179,9 @@ QString TTempTables::MakeShape(const QString& columns) {
                          .arg(RowsTable(shape), columns.mid(1)));
     FConnection.Exec(QStringLiteral("CREATE INDEX IF NOT EXISTS \"qv_TempRows_%1_Table\" ON %2 (qv_Table)")
                          .arg(shape, RowsTable(shape)));
+    FConnection.Exec(QStringLiteral("CREATE TRIGGER IF NOT EXISTS \"qv_TempForget_%1\" AFTER DELETE ON %2 "
+                                    "WHEN OLD.Shape = '%1' BEGIN DELETE FROM %3 WHERE qv_Table = OLD.Name; END")
+                         .arg(shape, Registry, RowsTable(shape)));
     MakeView(shape);
     return shape;
 }
@@ -200,48 +205,52 @@ void TTempTables::MakeView(const QString& shape) {
     FTempdb.Shapes.insert(shape);
 }
 
-void TTempTables::Forget(const QString& table, const QString& shape) {
-    for (const QString& sql : {QStringLiteral("DELETE FROM %1 WHERE qv_Table = ?1").arg(RowsTable(shape)),
-                               QStringLiteral("DELETE FROM %1 WHERE Name = ?1").arg(Registry)}) {
-        TSqliteStatement forget(FConnection, sql);
-        forget.Bind(QVariantList{table});
-        forget.Step();
+bool TTempTables::Forget(const QString& table) {
+    TSqliteStatement forget(FConnection, QStringLiteral("DELETE FROM %1 WHERE Name = ?1").arg(Registry));
+    forget.Bind(QVariantList{table});
+    forget.Step();
+    FOwned.remove(table);
+    return forget.Changes() > 0;
+}
+
+bool TTempTables::Register(const QString& table, const QString& shape) {
+    const TProcessIdentity& self = ThisProcess();
+    TSqliteStatement owner(FConnection, QStringLiteral("INSERT INTO %1 VALUES (?1, ?2, ?3, ?4, ?5, ?6)").arg(Registry));
+    owner.Bind(QVariantList{table, self.Host, self.Boot, self.Pid, self.StartTicks, shape});
+    try {
+        owner.Step();
+    } catch (const EDatabaseError& error) {
+        if (error.NativeError() != UniqueKeyNativeError) throw;
+        return false;
     }
+    FOwned.insert(table, shape);
+    return true;
 }
 
 std::unique_ptr<ISqlResult> TTempTables::Create(const TTranslatedStatement& statement) {
     const QString& table = statement.TempTable;
     const qsizetype name = statement.Sql.indexOf(TempTablePlaceholder);
     const QString shape = MakeShape(statement.Sql.mid(name + TempTablePlaceholder.size()).trimmed());
+    // The registry's key lets exactly one of two racing creators in.
+    if (Register(table, shape)) return std::make_unique<TEmptyResult>(0);
+    const auto exists = [&table] {
+        return EDatabaseError(QStringLiteral("There is already an object named '%1' in the database.").arg(table),
+                              ObjectExistsNativeError);
+    };
+    // The name is taken; a dead owner's table counts as gone.
     TSqliteTransaction transaction(FConnection);
-    if (const QString existing = ShapeOf(table); !existing.isEmpty()) {
-        if (!OwnerIsGone(table))
-            throw EDatabaseError(QStringLiteral("There is already an object named '%1' in the database.").arg(table),
-                                 ObjectExistsNativeError);
-        Forget(table, existing);
-    }
-    const TProcessIdentity& self = ThisProcess();
-    TSqliteStatement owner(FConnection, QStringLiteral("INSERT INTO %1 VALUES (?1, ?2, ?3, ?4, ?5, ?6)").arg(Registry));
-    owner.Bind(QVariantList{table, self.Host, self.Boot, self.Pid, self.StartTicks, shape});
-    owner.Step();
+    if (!OwnerIsGone(table)) throw exists();
+    Forget(table);
+    if (!Register(table, shape)) throw exists();
     transaction.Commit();
-    FOwned.append(table);
     return std::make_unique<TEmptyResult>(0);
 }
 
 std::unique_ptr<ISqlResult> TTempTables::Drop(const TTranslatedStatement& statement) {
-    if (ShapeOf(statement.TempTable).isEmpty())
+    if (!Forget(statement.TempTable))
         throw EDatabaseError(
             QStringLiteral("Cannot drop the table '%1', because it does not exist or you do not have permission.")
                 .arg(statement.TempTable),
             CannotDropError);
-    DropOwned(statement.TempTable);
     return std::make_unique<TEmptyResult>(0);
-}
-
-void TTempTables::DropOwned(const QString& table) {
-    TSqliteTransaction transaction(FConnection);
-    if (const QString shape = ShapeOf(table); !shape.isEmpty()) Forget(table, shape);
-    transaction.Commit();
-    FOwned.removeAll(table);
 }

@@ -7,15 +7,17 @@
 // when a program next opens tempdb.
 //
 // A table is a row of one registry table (its name, owner and column shape), and its rows
-// are rows of a table shared by every ## table of the same columns, marked with the name.
-// Creating and dropping one thus writes rows, never the schema: a schema change would make
-// SQLite prepare every statement of every connection to tempdb afresh. Statements reach a
-// table's rows through a view of this connection that shows the rows of the table being
-// worked on (qv_temp_table()); it takes INSERTs, and its rows are read at once.
+// are rows of a table shared by every ## table of the same columns, marked with the name;
+// deleting the registry row deletes them. Creating and dropping one thus writes a row, never
+// the schema: a schema change would make SQLite prepare every statement of every connection
+// to tempdb afresh. Statements reach a table's rows through a view of this connection that
+// shows the rows of the table being worked on (qv_temp_table()); it takes INSERTs, and its
+// rows are read at once.
 
 #include "data/embedded/SqliteConnection.h"
 #include "data/embedded/TsqlTranslator.h"
 
+#include <QHash>
 #include <QSet>
 
 // A connection to the site's tempdb file, with what it has set up for the tables.
@@ -47,17 +49,18 @@ private:
     std::unique_ptr<ISqlResult> Create(const TTranslatedStatement& statement);
     std::unique_ptr<ISqlResult> Drop(const TTranslatedStatement& statement);
     std::unique_ptr<ISqlResult> Run(const TTranslatedStatement& statement, TParams& params);
+    // Registers the table as this process's; false when the name is taken.
+    bool Register(const QString& table, const QString& shape);
     // The shape of a table, or empty when there is no such table.
     QString ShapeOf(const QString& table);
     bool OwnerIsGone(const QString& table);
     // Makes the shared table of a shape and this connection's view of it; returns the shape.
     QString MakeShape(const QString& columns);
     void MakeView(const QString& shape);
-    // Deletes the table's rows and its registry row.
-    void Forget(const QString& table, const QString& shape);
-    void DropOwned(const QString& table);
+    // Deletes the table with its rows; false when there is no such table.
+    bool Forget(const QString& table);
 
     TTempdb& FTempdb;
     TSqliteConnection& FConnection;
-    QStringList FOwned;
+    QHash<QString, QString> FOwned;  // the shapes of the tables this session made, by name
 };
