@@ -2,9 +2,11 @@
 
 #include "app/ZudApplication.h"
 #include "app/ZudAruvu.h"
+#include "data/SqlDateTime.h"
 #include "site/SiteRoutines.h"
 
 int main(int argc, char** argv) {
+    PinLocalTimeZone();
     TZudApplication application(argc, argv);
     // The records system's procedures, for sites on the embedded backend.
     RegisterSiteRoutines();

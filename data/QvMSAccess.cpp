@@ -93,7 +93,10 @@ bool TQvDataSet::FetchRow(TRow& row) {
 void TQvDataSet::TrimTexts(TRow& row) const {
     if (!TrimVarChar) return;
     for (QVariant& value : row) {
-        if (value.typeId() == QMetaType::QString) value = TrimRight(value.toString());
+        // Most texts have no trailing blank: they are left as they are, without a copy.
+        if (value.typeId() != QMetaType::QString) continue;
+        const auto& text = *static_cast<const QString*>(value.constData());
+        if (text.endsWith(u' ')) value = TrimRight(text);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "data/SqlDateTime.h"
 
 #include <cmath>
+#include <ctime>
 
 namespace {
 
@@ -58,3 +59,9 @@ QDateTime DayNumberToDateTime(double dayNumber) {
 }
 
 QDateTime ZeroDateTime() { return QDateTime(QDate(1899, 12, 30), QTime(0, 0)); }
+
+void PinLocalTimeZone() {
+    if (qEnvironmentVariableIsSet("TZ")) return;
+    qputenv("TZ", ":/etc/localtime");
+    tzset();
+}

@@ -23,5 +23,12 @@ QDateTime WallClock(const QDate& date, const QTime& time);
 double DateTimeToDayNumber(const QDateTime& value);
 QDateTime DayNumberToDateTime(double dayNumber);
 
+// Pins the process to the machine's time zone as it is at start-up, unless TZ says otherwise.
+// Without TZ the C library looks at /etc/localtime again on every local-time conversion, which
+// costs more than the conversion itself when a query returns many dates. A program calls it
+// first thing in main(), before any thread runs; a change of the machine's zone is seen at the
+// next start.
+void PinLocalTimeZone();
+
 // The zero date of the form toolkit (30 December 1899), which stands for "no date".
 QDateTime ZeroDateTime();

@@ -1,5 +1,6 @@
 // zudaruvu-site: creates and queries the embedded records-system site.
 
+#include "data/SqlDateTime.h"
 #include "site/SiteTool.h"
 
 #include <QCoreApplication>
@@ -7,6 +8,7 @@
 #include <cstdio>
 
 int main(int argc, char** argv) {
+    PinLocalTimeZone();
     QCoreApplication application(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);
