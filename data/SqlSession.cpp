@@ -9,6 +9,12 @@
 
 #include <QDir>
 
+bool TBufferedResult::Next() {
+    if (FRow + 1 >= FRows.size()) return false;
+    ++FRow;
+    return true;
+}
+
 std::unique_ptr<ISqlResult> TSqlSession::Execute(const QString& sql, TParams& params) {
     const TCostScope cost(TCost::Statements);
     TraceStatement(sql);

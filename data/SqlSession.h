@@ -6,6 +6,7 @@
 #include "data/SqlTypes.h"
 
 #include <memory>
+#include <vector>
 
 // The rows of one executed statement, read forward once.
 class ISqlResult {
@@ -18,6 +19,23 @@ public:
     virtual QVariant Value(int column) const = 0;
     // Rows changed by an INSERT, UPDATE or DELETE; -1 when unknown.
     virtual qint64 RowsAffected() const = 0;
+};
+
+// Rows already read into memory, served forward once.
+class TBufferedResult : public ISqlResult {
+public:
+    const std::vector<TColumnInfo>& Columns() const override { return FColumns; }
+    bool Next() override;
+    QVariant Value(int column) const override { return FRows.at(FRow).at(column); }
+    qint64 RowsAffected() const override { return FRowsAffected; }
+
+protected:
+    std::vector<TColumnInfo> FColumns;
+    std::vector<std::vector<QVariant>> FRows;
+    qint64 FRowsAffected = -1;
+
+private:
+    size_t FRow = size_t(-1);
 };
 
 class TSqlSession {

@@ -60,25 +60,17 @@ QString View(const QString& shape) { return QStringLiteral("\"qv_TempView_%1\"")
 
 // The rows of a statement, read at once: the view they come through shows another table
 // once the connection works on one.
-class TReadResult : public ISqlResult {
+class TReadResult : public TBufferedResult {
 public:
-    explicit TReadResult(TSqliteStatement& statement) : FColumns(statement.Columns()) {
+    explicit TReadResult(TSqliteStatement& statement) {
+        FColumns = statement.Columns();
         while (statement.Step()) {
-            QVariantList row;
+            std::vector<QVariant> row;
             for (int column = 0; column < static_cast<int>(FColumns.size()); ++column)
-                row.append(statement.Value(column));
+                row.push_back(statement.Value(column));
             FRows.push_back(std::move(row));
         }
     }
-    const std::vector<TColumnInfo>& Columns() const override { return FColumns; }
-    bool Next() override { return ++FRow < static_cast<qsizetype>(FRows.size()); }
-    QVariant Value(int column) const override { return FRows.at(FRow).at(column); }
-    qint64 RowsAffected() const override { return -1; }
-
-private:
-    std::vector<TColumnInfo> FColumns;
-    std::vector<QVariantList> FRows;
-    qsizetype FRow = -1;
 };
 
 void CurrentTable(sqlite3_context* context, int, sqlite3_value**) {

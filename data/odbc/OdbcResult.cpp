@@ -133,7 +133,7 @@ bool FetchRow(const TOdbcHandle& statement, const std::vector<TColumnInfo>& colu
     return true;
 }
 
-class TCollectedResult final : public ISqlResult {
+class TCollectedResult final : public TBufferedResult {
 public:
     TCollectedResult(const TOdbcHandle& statement, SQLRETURN executed) {
         if (executed == SQL_NO_DATA) {
@@ -149,18 +149,6 @@ public:
         }
     }
 
-    const std::vector<TColumnInfo>& Columns() const override { return FColumns.Infos; }
-
-    bool Next() override {
-        if (FRow + 1 >= FRows.size())
-            return false;
-        ++FRow;
-        return true;
-    }
-
-    QVariant Value(int column) const override { return FRows.at(FRow).at(column); }
-    qint64 RowsAffected() const override { return FRowsAffected; }
-
 private:
     void ReadResult(const TOdbcHandle& statement) {
         TColumns columns = DescribeColumns(statement);
@@ -170,17 +158,12 @@ private:
                 FRowsAffected = count;
             return;
         }
-        FColumns = std::move(columns);
+        FColumns = columns.Infos;
         FRows.clear();
         std::vector<QVariant> row;
-        while (FetchRow(statement, FColumns.Infos, FColumns.SqlTypes, row))
+        while (FetchRow(statement, columns.Infos, columns.SqlTypes, row))
             FRows.push_back(row);
     }
-
-    TColumns FColumns;
-    std::vector<std::vector<QVariant>> FRows;
-    size_t FRow = size_t(-1);
-    qint64 FRowsAffected = -1;
 };
 
 }  // namespace
