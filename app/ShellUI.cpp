@@ -16,4 +16,3 @@ TReportAnswer TDialogShellUI::ShowErrorReport(const TErrorReport& report, const 
     dialog.exec();
     return dialog.Answer();
 }
-

@@ -66,8 +66,8 @@ bool SetsTheConnectionUp(const QString& sql) {
 // database of that connection.
 std::pair<QString, QStringList> MergeStatements(const std::vector<TRecord>& trace, const QString& query) {
     const QString firstLine = query.section(u'\n', 0, 0);
-    const auto start =
-        std::find_if(trace.begin(), trace.end(), [&](const TRecord& r) { return r.Sql.startsWith(firstLine); });
+    const auto start = std::find_if(trace.begin(), trace.end(),
+                                    [&](const TRecord& r) { return r.Sql.startsWith(firstLine); });
     if (start == trace.end())
         throw EQvError(QStringLiteral("The trace does not hold the duplicates query."));
     QStringList statements;
@@ -78,7 +78,8 @@ std::pair<QString, QStringList> MergeStatements(const std::vector<TRecord>& trac
     return {start->Database, statements};
 }
 
-// The statement without its string and number literals, so that statements that differ only in their values add up.
+// The statement without its string and number literals, so that statements that differ only in their values
+// add up.
 std::string Shape(const QString& sql) {
     static const std::regex literal(R"('(?:[^']|'')*'|\b[0-9]+(?:\.[0-9]+)?\b)");
     return std::regex_replace(sql.left(400).toStdString(), literal, "?");
@@ -100,12 +101,14 @@ int Replay(const QString& folder, const QString& traceFile, const QString& query
     QFile queryText(queryFile);
     if (!queryText.open(QIODevice::ReadOnly))
         throw EQvError(QStringLiteral("Cannot read the query '%1'.").arg(queryFile));
-    const auto [database, statements] = MergeStatements(ReadTrace(traceFile), QString::fromUtf8(queryText.readAll()));
+    const auto [database, statements] =
+        MergeStatements(ReadTrace(traceFile), QString::fromUtf8(queryText.readAll()));
 
     const QDir db(folder);
     TSqliteConnection connection(db.filePath(database + QStringLiteral(".sqlite")), false);
     UseSiteSettings(connection);
-    UseSiteFileSettings(connection, QStringLiteral("main"), db.filePath(database + QStringLiteral(".sqlite")));
+    UseSiteFileSettings(connection, QStringLiteral("main"),
+                        db.filePath(database + QStringLiteral(".sqlite")));
     for (const QString& file : db.entryList({QStringLiteral("*.sqlite")}, QDir::Files)) {
         const QString name = QFileInfo(file).completeBaseName();
         if (name == database || name == u"tempdb")

@@ -27,7 +27,8 @@ const QString Usage = QStringLiteral(
     "owner may read), from ZUDARUVU_PASSWORD (the least safe way) or from the terminal.\n");
 
 const QString LoginCaption = QStringLiteral("ZUD ARUVU UTILITY");
-const QString NoRights = QStringLiteral("Insufficient Rights to Access this Module... Contact your System Administrator.");
+const QString NoRights =
+    QStringLiteral("Insufficient Rights to Access this Module... Contact your System Administrator.");
 
 QTextStream& Out() {
     static QTextStream stream(stdout);
@@ -112,18 +113,22 @@ std::optional<TMergeTool::TCommand> TMergeTool::Parse(QStringList arguments, QSt
             return std::nullopt;
         }
     }
-    static const QStringList commands = {QStringLiteral("groups"), QStringLiteral("merge"), QStringLiteral("auto")};
+    static const QStringList commands = {QStringLiteral("groups"), QStringLiteral("merge"),
+                                         QStringLiteral("auto")};
     if (!commands.contains(command.Name)) {
-        problem = command.Name.isEmpty() ? QStringLiteral("No command given.") : QStringLiteral("Unknown command: ") + command.Name;
+        problem = command.Name.isEmpty() ? QStringLiteral("No command given.")
+                                         : QStringLiteral("Unknown command: ") + command.Name;
         return std::nullopt;
     }
     if (!RecordTypeCaptions().contains(command.Type)) {
-        problem = command.Type.isEmpty() ? QStringLiteral("No --type given.") : QStringLiteral("Unknown record type: ") + command.Type;
+        problem = command.Type.isEmpty() ? QStringLiteral("No --type given.")
+                                         : QStringLiteral("Unknown record type: ") + command.Type;
         return std::nullopt;
     }
     if ((command.Name == u"merge") != !command.Numbers.isEmpty()) {
-        problem = command.Name == u"merge" ? QStringLiteral("merge needs --main with the main record and its duplicates.")
-                                           : QStringLiteral("--main belongs to the merge command.");
+        problem = command.Name == u"merge"
+                      ? QStringLiteral("merge needs --main with the main record and its duplicates.")
+                      : QStringLiteral("--main belongs to the merge command.");
         return std::nullopt;
     }
     // A number given twice is one record: the main record alone leaves nothing to merge.
@@ -152,7 +157,8 @@ int TMergeTool::Execute(TCommand command) {
         Err() << "Login failed." << Qt::endl;
         return CouldNotRun;
     }
-    if (access.GetAccessLevel(userName, QStringLiteral("VAZ"), QStringLiteral("ZUDARUVU"), QStringLiteral("MERGE")) != u"FA") {
+    if (access.GetAccessLevel(userName, QStringLiteral("VAZ"), QStringLiteral("ZUDARUVU"),
+                              QStringLiteral("MERGE")) != u"FA") {
         Err() << NoRights << Qt::endl;
         return CouldNotRun;
     }
@@ -164,7 +170,8 @@ int TMergeTool::Execute(TCommand command) {
         });
     merge->UserName = userName;
     merge->OnProgress = [](int position, int maximum, const QString& caption) {
-        Err() << QStringLiteral("%1% %2").arg(maximum > 0 ? 100 * position / maximum : 0, 3).arg(caption) << Qt::endl;
+        Err() << QStringLiteral("%1% %2").arg(maximum > 0 ? 100 * position / maximum : 0, 3).arg(caption)
+              << Qt::endl;
     };
     merge->Hooks.HandleException = [this](std::exception_ptr error) {
         FUnexpectedError = true;
@@ -172,15 +179,18 @@ int TMergeTool::Execute(TCommand command) {
     };
     merge->LoadMergeTables();
 
-    if (command.Name == u"groups") return ListGroups(*merge);
-    if (command.Name == u"merge") return MergeSelection(*merge, command.Numbers);
+    if (command.Name == u"groups")
+        return ListGroups(*merge);
+    if (command.Name == u"merge")
+        return MergeSelection(*merge, command.Numbers);
     return AutoMerge(*merge);
 }
 
 int TMergeTool::ListGroups(TMerge& merge) {
     merge.FindGroupsOfDuplicates(true);
     const auto& groups = *merge.MergeData().Groups();
-    for (int i = 0; i < groups.GetCount(); ++i) Out() << groups.GetItem(i).join(u'\t') << '\n';
+    for (int i = 0; i < groups.GetCount(); ++i)
+        Out() << groups.GetItem(i).join(u'\t') << '\n';
     Out().flush();
     Err() << groups.GetCount() << " groups of duplicates." << Qt::endl;
     return Success;

@@ -3,8 +3,8 @@
 #include <QFileInfo>
 #include <QHash>
 
-#include <boost/stacktrace.hpp>
 #include <dlfcn.h>
+#include <boost/stacktrace.hpp>
 
 #include <mutex>
 
@@ -14,11 +14,13 @@ struct TCallStack::TFrames {
 
 namespace {
 
-const QString Rule = QStringLiteral("|------------------|----------------|------------------------|--------------------------------|------|");
+const QString Rule = QStringLiteral(
+    "|------------------|----------------|------------------------|--------------------------------|------|");
 
 QString ModuleOf(const void* address) {
     Dl_info info{};
-    if (::dladdr(address, &info) == 0 || !info.dli_fname) return {};
+    if (::dladdr(address, &info) == 0 || !info.dli_fname)
+        return {};
     return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).fileName();
 }
 
@@ -31,12 +33,13 @@ QString FrameLine(const boost::stacktrace::frame& frame) {
     auto line = resolved.constFind(frame.address());
     if (line == resolved.constEnd())
         line = resolved.insert(
-            frame.address(),
-            QStringLiteral("|%1|%2|%3|%4|%5|")
-                .arg(QStringLiteral("0x%1").arg(reinterpret_cast<quintptr>(frame.address()), 16, 16, QLatin1Char('0')),
-                     ModuleOf(frame.address()), QFileInfo(QString::fromStdString(frame.source_file())).fileName(),
-                     QString::fromStdString(frame.name()))
-                .arg(frame.source_line()));
+            frame.address(), QStringLiteral("|%1|%2|%3|%4|%5|")
+                                 .arg(QStringLiteral("0x%1").arg(reinterpret_cast<quintptr>(frame.address()),
+                                                                 16, 16, QLatin1Char('0')),
+                                      ModuleOf(frame.address()),
+                                      QFileInfo(QString::fromStdString(frame.source_file())).fileName(),
+                                      QString::fromStdString(frame.name()))
+                                 .arg(frame.source_line()));
     return *line;
 }
 
@@ -51,10 +54,12 @@ TCallStack TCallStack::Capture() {
 
 QStringList TCallStack::Lines() const {
     QStringList lines{QStringLiteral("Call stack:"),
-                      QStringLiteral("|Address           |Module          |Unit                    |Procedure                       |Line  |"),
+                      QStringLiteral("|Address           |Module          |Unit                    "
+                                     "|Procedure                       |Line  |"),
                       Rule};
     if (FFrames) {
-        for (const boost::stacktrace::frame& frame : FFrames->Trace) lines.append(FrameLine(frame));
+        for (const boost::stacktrace::frame& frame : FFrames->Trace)
+            lines.append(FrameLine(frame));
     }
     lines.append(Rule);
     return lines;

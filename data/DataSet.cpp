@@ -10,55 +10,75 @@
 TField::TField(TDataSet& dataSet, int index, TColumnInfo info)
     : FDataSet(dataSet), FIndex(index), FInfo(std::move(info)) {}
 
-QVariant TField::Value() const { return FDataSet.FieldValue(FIndex); }
+QVariant TField::Value() const {
+    return FDataSet.FieldValue(FIndex);
+}
 
-void TField::SetValue(const QVariant& value) { FDataSet.SetFieldValue(FIndex, value); }
+void TField::SetValue(const QVariant& value) {
+    FDataSet.SetFieldValue(FIndex, value);
+}
 
 QString TField::AsString() const {
     const QVariant value = Value();
-    if (value.isNull()) return {};
-    if (value.typeId() == QMetaType::QDateTime) return value.toDateTime().toString(Qt::ISODate);
-    if (value.typeId() == QMetaType::Bool) return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    if (value.isNull())
+        return {};
+    if (value.typeId() == QMetaType::QDateTime)
+        return value.toDateTime().toString(Qt::ISODate);
+    if (value.typeId() == QMetaType::Bool)
+        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     return value.toString();
 }
 
 qint64 TField::AsLargeInt() const {
     const QVariant value = Value();
-    if (value.isNull()) return 0;
-    if (value.typeId() == QMetaType::Double) return std::llround(value.toDouble());
+    if (value.isNull())
+        return 0;
+    if (value.typeId() == QMetaType::Double)
+        return std::llround(value.toDouble());
     bool ok = false;
     const qint64 number = value.toLongLong(&ok);
-    if (!ok) throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(value.toString()));
+    if (!ok)
+        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(value.toString()));
     return number;
 }
 
-int TField::AsInteger() const { return static_cast<int>(AsLargeInt()); }
+int TField::AsInteger() const {
+    return static_cast<int>(AsLargeInt());
+}
 
 double TField::AsFloat() const {
     const QVariant value = Value();
-    if (value.isNull()) return 0;
-    if (value.typeId() == QMetaType::QDateTime) return DateTimeToDayNumber(value.toDateTime());
+    if (value.isNull())
+        return 0;
+    if (value.typeId() == QMetaType::QDateTime)
+        return DateTimeToDayNumber(value.toDateTime());
     bool ok = false;
     const double number = value.toDouble(&ok);
-    if (!ok) throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(value.toString()));
+    if (!ok)
+        throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(value.toString()));
     return number;
 }
 
 bool TField::AsBoolean() const {
     const QVariant value = Value();
-    if (value.isNull()) return false;
-    if (value.typeId() == QMetaType::QString) return TextToBoolean(value.toString());
+    if (value.isNull())
+        return false;
+    if (value.typeId() == QMetaType::QString)
+        return TextToBoolean(value.toString());
     return value.toBool();
 }
 
 QDateTime TField::AsDateTime() const {
     const QVariant value = Value();
-    if (value.isNull()) return ZeroDateTime();
-    if (value.typeId() == QMetaType::QDateTime) return value.toDateTime();
+    if (value.isNull())
+        return ZeroDateTime();
+    if (value.typeId() == QMetaType::QDateTime)
+        return value.toDateTime();
     if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::LongLong)
         return DayNumberToDateTime(value.toDouble());
     const QDateTime date = QDateTime::fromString(value.toString(), Qt::ISODateWithMs);
-    if (!date.isValid()) throw EConvertError(QStringLiteral("'%1' is not a valid date and time").arg(value.toString()));
+    if (!date.isValid())
+        throw EConvertError(QStringLiteral("'%1' is not a valid date and time").arg(value.toString()));
     return date;
 }
 
@@ -73,15 +93,18 @@ void TDataSet::Fail(const QString& message) const {
 }
 
 void TDataSet::CheckActive() const {
-    if (!Active()) Fail(QStringLiteral("Cannot perform this operation on a closed dataset"));
+    if (!Active())
+        Fail(QStringLiteral("Cannot perform this operation on a closed dataset"));
 }
 
 void TDataSet::CheckBidirectional() const {
-    if (FUniDirectional) Fail(QStringLiteral("Operation not allowed on a unidirectional dataset"));
+    if (FUniDirectional)
+        Fail(QStringLiteral("Operation not allowed on a unidirectional dataset"));
 }
 
 void TDataSet::Open() {
-    if (Active()) return;
+    if (Active())
+        return;
     FColumns = OpenCursor();
     FFields.clear();
     for (int i = 0; i < static_cast<int>(FColumns.size()); ++i)
@@ -92,7 +115,8 @@ void TDataSet::Open() {
         TRow row;
         while (FetchRow(row)) {
             FRows.push_back(std::move(row));
-            if (FUniDirectional) break;
+            if (FUniDirectional)
+                break;
         }
     } catch (...) {
         FState = TDataSetState::Inactive;
@@ -102,7 +126,8 @@ void TDataSet::Open() {
         CloseCursor();
         throw;
     }
-    if (!FUniDirectional) CloseCursor();
+    if (!FUniDirectional)
+        CloseCursor();
     FCurrent = FRows.empty() ? -1 : 0;
     FBof = true;
     FEof = FRows.empty();
@@ -114,8 +139,10 @@ void TDataSet::Open() {
 }
 
 void TDataSet::Close() {
-    if (!Active()) return;
-    if (FState == TDataSetState::Edit || FState == TDataSetState::Insert) Cancel();
+    if (!Active())
+        return;
+    if (FState == TDataSetState::Edit || FState == TDataSetState::Insert)
+        Cancel();
     InternalClose();
     CloseCursor();
     FState = TDataSetState::Inactive;
@@ -129,26 +156,32 @@ void TDataSet::Close() {
 }
 
 void TDataSet::SetUniDirectional(bool value) {
-    if (Active()) Fail(QStringLiteral("Cannot change the reading mode of an open dataset"));
+    if (Active())
+        Fail(QStringLiteral("Cannot change the reading mode of an open dataset"));
     FUniDirectional = value;
 }
 
 TField* TDataSet::FindField(const QString& name) {
     for (const auto& field : FFields) {
-        if (field->FieldName().compare(name, Qt::CaseInsensitive) == 0) return field.get();
+        if (field->FieldName().compare(name, Qt::CaseInsensitive) == 0)
+            return field.get();
     }
     return nullptr;
 }
 
 TField& TDataSet::FieldByName(const QString& name) {
-    if (TField* field = FindField(name)) return *field;
+    if (TField* field = FindField(name))
+        return *field;
     Fail(QStringLiteral("Field '%1' not found").arg(name));
 }
 
-bool TDataSet::IsEmpty() const { return FRows.empty() && FState != TDataSetState::Insert; }
+bool TDataSet::IsEmpty() const {
+    return FRows.empty() && FState != TDataSetState::Insert;
+}
 
 const TRow* TDataSet::CurrentRow() const {
-    if (FState == TDataSetState::Edit || FState == TDataSetState::Insert) return &FBuffer;
+    if (FState == TDataSetState::Edit || FState == TDataSetState::Insert)
+        return &FBuffer;
     return FCurrent >= 0 && FCurrent < static_cast<int>(FRows.size()) ? &FRows[FCurrent] : nullptr;
 }
 
@@ -165,23 +198,29 @@ void TDataSet::SetFieldValue(int field, const QVariant& value) {
 }
 
 QVariant TDataSet::Cell(int row, int field) const {
-    if (field < 0 || field >= FieldCount()) return {};
-    if (row == FCurrent && FState == TDataSetState::Edit) return FBuffer[field];
+    if (field < 0 || field >= FieldCount())
+        return {};
+    if (row == FCurrent && FState == TDataSetState::Edit)
+        return FBuffer[field];
     return row >= 0 && row < static_cast<int>(FRows.size()) ? FRows[row][field] : QVariant();
 }
 
 void TDataSet::SetCurrent(int row) {
     const int previous = FCurrent;
     FCurrent = row;
-    if (previous == row) return;
-    if (!ControlsDisabled()) Q_EMIT CurrentChanged(FCurrent);
-    if (AfterScroll) AfterScroll(*this);
+    if (previous == row)
+        return;
+    if (!ControlsDisabled())
+        Q_EMIT CurrentChanged(FCurrent);
+    if (AfterScroll)
+        AfterScroll(*this);
 }
 
 void TDataSet::First() {
     CheckActive();
     CheckBrowseMode();
-    if (FUniDirectional && !FBof) CheckBidirectional();
+    if (FUniDirectional && !FBof)
+        CheckBidirectional();
     FBof = true;
     FEof = FRows.empty();
     SetCurrent(FRows.empty() ? -1 : 0);
@@ -207,7 +246,8 @@ void TDataSet::Next() {
             return;
         }
         FRows.front() = std::move(row);  // the one row kept stays the current one
-        if (AfterScroll) AfterScroll(*this);
+        if (AfterScroll)
+            AfterScroll(*this);
         return;
     }
     if (FCurrent + 1 >= static_cast<int>(FRows.size())) {
@@ -233,7 +273,8 @@ void TDataSet::SetRecNo(int row) {
     CheckActive();
     CheckBidirectional();
     CheckBrowseMode();
-    if (row < 0 || row >= static_cast<int>(FRows.size())) return;
+    if (row < 0 || row >= static_cast<int>(FRows.size()))
+        return;
     FBof = FEof = false;
     SetCurrent(row);
 }
@@ -244,23 +285,27 @@ bool TDataSet::Locate(const QString& keyFields, const QVariant& keyValues, TLoca
     CheckBrowseMode();
     const QStringList names = keyFields.split(u';', Qt::SkipEmptyParts);
     const QVariantList values = names.size() == 1 ? QVariantList{keyValues} : keyValues.toList();
-    if (values.size() != names.size()) Fail(QStringLiteral("Locate needs one value for each field"));
+    if (values.size() != names.size())
+        Fail(QStringLiteral("Locate needs one value for each field"));
     std::vector<int> fields;
-    for (const QString& name : names) fields.push_back(FieldByName(name.trimmed()).Index());
+    for (const QString& name : names)
+        fields.push_back(FieldByName(name.trimmed()).Index());
     const Qt::CaseSensitivity sensitivity = options.CaseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
     const auto matches = [&](const TRow& row) {
         for (size_t i = 0; i < fields.size(); ++i) {
             const QVariant& value = row[fields[i]];
             const QVariant& wanted = values[static_cast<int>(i)];
             if (value.isNull() || wanted.isNull()) {
-                if (value.isNull() != wanted.isNull()) return false;
+                if (value.isNull() != wanted.isNull())
+                    return false;
                 continue;
             }
             if (value.typeId() == QMetaType::QString || wanted.typeId() == QMetaType::QString) {
                 const QString text = value.toString();
                 const bool equal = options.PartialKey ? text.startsWith(wanted.toString(), sensitivity)
                                                       : text.compare(wanted.toString(), sensitivity) == 0;
-                if (!equal) return false;
+                if (!equal)
+                    return false;
             } else if (QVariant::compare(value, wanted) != QPartialOrdering::Equivalent) {
                 return false;
             }
@@ -279,14 +324,18 @@ bool TDataSet::Locate(const QString& keyFields, const QVariant& keyValues, TLoca
 
 void TDataSet::SetState(TDataSetState state) {
     FState = state;
-    if (!ControlsDisabled()) Q_EMIT StateChanged();
+    if (!ControlsDisabled())
+        Q_EMIT StateChanged();
 }
 
 void TDataSet::Edit() {
     CheckActive();
-    if (FState == TDataSetState::Edit || FState == TDataSetState::Insert) return;
-    if (FRows.empty()) return Insert();
-    if (FCurrent < 0) Fail(QStringLiteral("No current record"));
+    if (FState == TDataSetState::Edit || FState == TDataSetState::Insert)
+        return;
+    if (FRows.empty())
+        return Insert();
+    if (FCurrent < 0)
+        Fail(QStringLiteral("No current record"));
     InternalEdit();
     FBuffer = FRows[FCurrent];
     FModified.assign(FColumns.size(), false);
@@ -301,17 +350,24 @@ void TDataSet::StartInsert(int position) {
     FModified.assign(FColumns.size(), false);
     FInsertPosition = position;
     SetState(TDataSetState::Insert);
-    if (AfterInsert) AfterInsert(*this);
+    if (AfterInsert)
+        AfterInsert(*this);
 }
 
-void TDataSet::Insert() { StartInsert(std::max(FCurrent, 0)); }
+void TDataSet::Insert() {
+    StartInsert(std::max(FCurrent, 0));
+}
 
-void TDataSet::Append() { StartInsert(static_cast<int>(FRows.size())); }
+void TDataSet::Append() {
+    StartInsert(static_cast<int>(FRows.size()));
+}
 
 void TDataSet::Post() {
     CheckActive();
-    if (FState != TDataSetState::Edit && FState != TDataSetState::Insert) return;
-    if (BeforePost) BeforePost(*this);
+    if (FState != TDataSetState::Edit && FState != TDataSetState::Insert)
+        return;
+    if (BeforePost)
+        BeforePost(*this);
     const bool inserting = FState == TDataSetState::Insert;
     const TRow oldRow = inserting ? TRow(FColumns.size()) : FRows[FCurrent];
     InternalPost(inserting, oldRow, FBuffer, FModified);
@@ -329,27 +385,33 @@ void TDataSet::Post() {
     }
     FRows[FCurrent] = FBuffer;
     SetState(TDataSetState::Browse);
-    if (!ControlsDisabled()) Q_EMIT RowChanged(FCurrent);
+    if (!ControlsDisabled())
+        Q_EMIT RowChanged(FCurrent);
 }
 
 void TDataSet::Cancel() {
-    if (FState != TDataSetState::Edit && FState != TDataSetState::Insert) return;
+    if (FState != TDataSetState::Edit && FState != TDataSetState::Insert)
+        return;
     const bool wasEditing = FState == TDataSetState::Edit;
     FBuffer.clear();
     SetState(TDataSetState::Browse);
     InternalCancel(wasEditing);
-    if (wasEditing && !ControlsDisabled()) Q_EMIT RowChanged(FCurrent);
+    if (wasEditing && !ControlsDisabled())
+        Q_EMIT RowChanged(FCurrent);
 }
 
 void TDataSet::CheckBrowseMode() {
-    if (FState == TDataSetState::Edit || FState == TDataSetState::Insert) Post();
+    if (FState == TDataSetState::Edit || FState == TDataSetState::Insert)
+        Post();
 }
 
 void TDataSet::Delete() {
     CheckActive();
-    if (FState == TDataSetState::Insert) return Cancel();
+    if (FState == TDataSetState::Insert)
+        return Cancel();
     CheckBrowseMode();
-    if (FCurrent < 0) Fail(QStringLiteral("Cannot perform this operation on an empty dataset"));
+    if (FCurrent < 0)
+        Fail(QStringLiteral("Cannot perform this operation on an empty dataset"));
     InternalDelete(FRows[FCurrent]);
     const int removed = FCurrent;
     FRows.erase(FRows.begin() + removed);
@@ -368,9 +430,11 @@ void TDataSet::InternalCancel(bool) {}
 void TDataSet::InternalDelete(const TRow&) {}
 
 void TDataSet::RefreshCurrentRow(const TRow& values) {
-    if (FCurrent < 0) return;
+    if (FCurrent < 0)
+        return;
     FRows[FCurrent] = values;
-    if (!ControlsDisabled()) Q_EMIT RowChanged(FCurrent);
+    if (!ControlsDisabled())
+        Q_EMIT RowChanged(FCurrent);
 }
 
 void TDataSet::ClearRows() {
@@ -385,10 +449,13 @@ void TDataSet::ClearRows() {
     }
 }
 
-void TDataSet::DisableControls() { ++FDisableCount; }
+void TDataSet::DisableControls() {
+    ++FDisableCount;
+}
 
 void TDataSet::EnableControls() {
-    if (FDisableCount == 0 || --FDisableCount > 0) return;
+    if (FDisableCount == 0 || --FDisableCount > 0)
+        return;
     Q_EMIT DataReset();
     Q_EMIT CurrentChanged(FCurrent);
 }

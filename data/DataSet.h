@@ -135,7 +135,8 @@ protected:
 
     // Steps of the edit cycle that descendants extend (database writes, record locks).
     virtual void InternalEdit() {}
-    virtual void InternalPost(bool inserting, const TRow& oldRow, const TRow& newRow, const std::vector<bool>& modified);
+    virtual void InternalPost(bool inserting, const TRow& oldRow, const TRow& newRow,
+                              const std::vector<bool>& modified);
     virtual void InternalCancel(bool wasEditing);
     virtual void InternalDelete(const TRow& row);
     virtual void InternalClose() {}

@@ -22,10 +22,12 @@ QString TQvConfigInfo::LookupProgramValue(const QString& programId, const QStrin
     const auto answer = [&defaultValue](const std::optional<TProgramValue>& value) {
         return !value ? QString() : value->UseInitial ? defaultValue : value->Value;
     };
-    if (!KeepLookups) return answer(ReadProgramValue(programId, fieldName));
+    if (!KeepLookups)
+        return answer(ReadProgramValue(programId, fieldName));
     const QString key = programId.toUpper() + u'\n' + fieldName;
     auto found = FLookups.constFind(key);
-    if (found == FLookups.constEnd()) found = FLookups.insert(key, ReadProgramValue(programId, fieldName));
+    if (found == FLookups.constEnd())
+        found = FLookups.insert(key, ReadProgramValue(programId, fieldName));
     return answer(*found);
 }
 

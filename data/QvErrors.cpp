@@ -1,6 +1,8 @@
 #include "data/QvErrors.h"
 
-EQvError::EQvError(QString message) : FCallStack(TCallStack::Capture()) { SetMessage(std::move(message)); }
+EQvError::EQvError(QString message) : FCallStack(TCallStack::Capture()) {
+    SetMessage(std::move(message));
+}
 
 void EQvError::SetMessage(QString message) {
     FMessage = std::move(message);

@@ -41,7 +41,8 @@ QString FormatLockTime(const QDateTime& time) {
 
 QString TrimRight(const QString& text) {
     qsizetype end = text.size();
-    while (end > 0 && text[end - 1] == u' ') --end;
+    while (end > 0 && text[end - 1] == u' ')
+        --end;
     return end == text.size() ? text : text.left(end);
 }
 
@@ -59,7 +60,9 @@ TQvDataSet::~TQvDataSet() {
     }
 }
 
-QString TQvDataSet::QvVersion() const { return QvComponentsVersion.toString(); }
+QString TQvDataSet::QvVersion() const {
+    return QvComponentsVersion.toString();
+}
 
 void TQvDataSet::SetConnection(TQvSQLDatabase* connection) {
     Close();
@@ -67,7 +70,8 @@ void TQvDataSet::SetConnection(TQvSQLDatabase* connection) {
 }
 
 TQvSQLDatabase& TQvDataSet::CheckedConnection() const {
-    if (!FConnection) Fail(QStringLiteral("No connection"));
+    if (!FConnection)
+        Fail(QStringLiteral("No connection"));
     return *FConnection;
 }
 
@@ -82,25 +86,32 @@ std::vector<TColumnInfo> TQvDataSet::OpenCursor() {
 
 bool TQvDataSet::FetchRow(TRow& row) {
     const TCostScope cost(TCost::Statements);
-    if (!FCursor || !FCursor->Next()) return false;
+    if (!FCursor || !FCursor->Next())
+        return false;
     const int count = static_cast<int>(FCursor->Columns().size());
     row.resize(count);
-    for (int i = 0; i < count; ++i) row[i] = FCursor->Value(i);
+    for (int i = 0; i < count; ++i)
+        row[i] = FCursor->Value(i);
     TrimTexts(row);
     return true;
 }
 
 void TQvDataSet::TrimTexts(TRow& row) const {
-    if (!TrimVarChar) return;
+    if (!TrimVarChar)
+        return;
     for (QVariant& value : row) {
         // Most texts have no trailing blank: they are left as they are, without a copy.
-        if (value.typeId() != QMetaType::QString) continue;
+        if (value.typeId() != QMetaType::QString)
+            continue;
         const auto& text = *static_cast<const QString*>(value.constData());
-        if (text.endsWith(u' ')) value = TrimRight(text);
+        if (text.endsWith(u' '))
+            value = TrimRight(text);
     }
 }
 
-void TQvDataSet::CloseCursor() { FCursor.reset(); }
+void TQvDataSet::CloseCursor() {
+    FCursor.reset();
+}
 
 void TQvDataSet::Refresh() {
     CheckActive();
@@ -114,11 +125,13 @@ void TQvDataSet::Refresh() {
 void TQvDataSet::TakeLock() {
     FLockTableName.clear();
     TField* keyField = FindField(QStringLiteral("UniqueKey"));
-    if (!FRecordLocksMake || !FConnection || !keyField) return;
+    if (!FRecordLocksMake || !FConnection || !keyField)
+        return;
     const TCostScope cost(TCost::Locking);
     const auto [database, table] = LockTarget(FConnection->Database(), CheckedUpdateTable());
     const QString key = keyField->AsString();
-    const QString lockTable = QStringLiteral("[tempdb].[dbo].") + QuotedName(QStringLiteral("##LOCK-%1.%2.%3").arg(database, table, key));
+    const QString lockTable = QStringLiteral("[tempdb].[dbo].") +
+                              QuotedName(QStringLiteral("##LOCK-%1.%2.%3").arg(database, table, key));
     try {
         FConnection->ExecSQL(QStringLiteral("CREATE TABLE ") + lockTable + u'(' +
                              QStringLiteral("  DatabaseName VARCHAR(%1),").arg(DatabaseNameWidth) +
@@ -131,12 +144,14 @@ void TQvDataSet::TakeLock() {
     } catch (const EDatabaseError& error) {
         // The table exists: someone holds the lock. Any other failure is the database's own
         // (a full disk, a damaged or missing tempdb) and must not pass for a lock.
-        if (error.NativeError() != ObjectExistsNativeError) throw;
+        if (error.NativeError() != ObjectExistsNativeError)
+            throw;
         throw LockError(lockTable);
     }
     FLockTableName = lockTable;
     try {
-        const QStringList values = {QuotedStr(database.left(DatabaseNameWidth)), QuotedStr(table.left(TableNameWidth)),
+        const QStringList values = {QuotedStr(database.left(DatabaseNameWidth)),
+                                    QuotedStr(table.left(TableNameWidth)),
                                     QuotedStr(key.left(UniqueKeyWidth)),
                                     QuotedStr(ComputerName().left(ComputerNameWidth)),
                                     QuotedStr(OsUserName().left(UserNameWidth)),
@@ -144,8 +159,9 @@ void TQvDataSet::TakeLock() {
                                     SqlDateTimeLiteral(QDateTime::currentDateTime())};
         FConnection->ExecSQL(QStringLiteral("INSERT INTO ") + FLockTableName +
                              QStringLiteral("  (DatabaseName, TableName, UniqueKey, ComputerName, ") +
-                             QStringLiteral("UserName, ProgramName, TimeLocked) ") + QStringLiteral("VALUES ") +
-                             QStringLiteral("  (") + values.join(QStringLiteral(", ")) + u')');
+                             QStringLiteral("UserName, ProgramName, TimeLocked) ") +
+                             QStringLiteral("VALUES ") + QStringLiteral("  (") +
+                             values.join(QStringLiteral(", ")) + u')');
     } catch (...) {
         ReleaseLock();
         throw;
@@ -160,9 +176,12 @@ EQvDBLockError TQvDataSet::LockError(const QString& lockTable) const {
         holder.SetSQLText(QStringLiteral("SELECT * FROM ") + lockTable);
         holder.Open();
         if (!holder.IsEmpty()) {
-            const auto text = [&](const char* field) { return holder.FieldByName(QString::fromLatin1(field)).AsString(); };
+            const auto text = [&](const char* field) {
+                return holder.FieldByName(QString::fromLatin1(field)).AsString();
+            };
             const QDateTime time = holder.FieldByName(QStringLiteral("TimeLocked")).AsDateTime();
-            const QString message = LockDeniedText + QStringLiteral("\r\n\r\nThe record is already being edited.") +
+            const QString message = LockDeniedText +
+                                    QStringLiteral("\r\n\r\nThe record is already being edited.") +
                                     QStringLiteral("\r\n     User Name: ") + text("UserName") +
                                     QStringLiteral("\r\n     Computer Name: ") + text("ComputerName") +
                                     QStringLiteral("\r\n     Program Name: ") + text("ProgramName") +
@@ -178,7 +197,8 @@ EQvDBLockError TQvDataSet::LockError(const QString& lockTable) const {
 }
 
 void TQvDataSet::ReleaseLock() {
-    if (!FRecordLocksMake || !FConnection || FLockTableName.isEmpty()) return;
+    if (!FRecordLocksMake || !FConnection || FLockTableName.isEmpty())
+        return;
     const TCostScope cost(TCost::Locking);
     const QString lockTable = FLockTableName;
     FLockTableName.clear();
@@ -190,8 +210,10 @@ void TQvDataSet::ReleaseLock() {
 }
 
 bool TQvDataSet::IsLocked() {
-    if (!FRecordLocksMake || !Active() || !CurrentRow()) return false;
-    if (State() == TDataSetState::Edit || State() == TDataSetState::Insert) return true;
+    if (!FRecordLocksMake || !Active() || !CurrentRow())
+        return false;
+    if (State() == TDataSetState::Edit || State() == TDataSetState::Insert)
+        return true;
     try {
         Edit();
     } catch (const EQvError&) {
@@ -206,7 +228,8 @@ bool TQvDataSet::IsLocked() {
 void TQvDataSet::InternalEdit() {
     TakeLock();
     try {
-        if (RefreshBeforeEdit) RefreshRecord();
+        if (RefreshBeforeEdit)
+            RefreshRecord();
     } catch (...) {
         ReleaseLock();
         throw;
@@ -215,7 +238,8 @@ void TQvDataSet::InternalEdit() {
 
 QString TQvDataSet::CheckedUpdateTable() const {
     const QString table = UpdateTable();
-    if (table.isEmpty()) Fail(QStringLiteral("Cannot modify a read-only dataset"));
+    if (table.isEmpty())
+        Fail(QStringLiteral("Cannot modify a read-only dataset"));
     return table;
 }
 
@@ -227,20 +251,24 @@ QString TQvDataSet::KeyCondition(const TRow& row, TParams& params) {
         params.Add(param, row[field.Index()]);
         terms.append(QuotedName(field.FieldName()) + QStringLiteral(" = :") + param);
     }
-    if (terms.isEmpty()) Fail(QStringLiteral("The dataset has no key fields"));
+    if (terms.isEmpty())
+        Fail(QStringLiteral("The dataset has no key fields"));
     return terms.join(QStringLiteral(" AND "));
 }
 
 void TQvDataSet::RefreshRecord() {
-    if (!FindField(QStringLiteral("UniqueKey")) || UpdateTable().isEmpty() || !CurrentRow()) return;
+    if (!FindField(QStringLiteral("UniqueKey")) || UpdateTable().isEmpty() || !CurrentRow())
+        return;
     TParams params;
     const QString condition = KeyCondition(*CurrentRow(), params);
     const auto result = CheckedConnection().Session().Execute(
         QStringLiteral("SELECT * FROM ") + UpdateTable() + QStringLiteral(" WHERE ") + condition, params);
-    if (!result->Next()) Fail(RecordChangedText);
+    if (!result->Next())
+        Fail(RecordChangedText);
     TRow row = *CurrentRow();
     for (int column = 0; column < static_cast<int>(result->Columns().size()); ++column) {
-        if (TField* field = FindField(result->Columns()[column].Name)) row[field->Index()] = result->Value(column);
+        if (TField* field = FindField(result->Columns()[column].Name))
+            row[field->Index()] = result->Value(column);
     }
     TrimTexts(row);
     RefreshCurrentRow(row);
@@ -253,34 +281,39 @@ void TQvDataSet::InternalPost(bool inserting, const TRow& oldRow, const TRow& ne
     QStringList columns;
     QStringList values;
     for (int i = 0; i < FieldCount(); ++i) {
-        if (!modified[i]) continue;
+        if (!modified[i])
+            continue;
         const QString param = QStringLiteral("P%1").arg(values.size() + 1);
         params.Add(param, newRow[i]);
         columns.append(QuotedName(Fields(i).FieldName()));
         values.append(u':' + param);
     }
     if (inserting) {
-        const QString sql = columns.isEmpty()
-                                ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
-                                : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                      .arg(table, columns.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")));
+        const QString sql = columns.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
+                                              : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                                    .arg(table, columns.join(QStringLiteral(", ")),
+                                                         values.join(QStringLiteral(", ")));
         CheckedConnection().Session().Execute(sql, params);
         return;
     }
     if (!columns.isEmpty()) {
         QStringList assignments;
-        for (int i = 0; i < columns.size(); ++i) assignments.append(columns[i] + QStringLiteral(" = ") + values[i]);
+        for (int i = 0; i < columns.size(); ++i)
+            assignments.append(columns[i] + QStringLiteral(" = ") + values[i]);
         const QString condition = KeyCondition(oldRow, params);
         const auto result = CheckedConnection().Session().Execute(
-            QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(table, assignments.join(QStringLiteral(", ")), condition),
+            QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                .arg(table, assignments.join(QStringLiteral(", ")), condition),
             params);
-        if (result->RowsAffected() == 0) Fail(RecordChangedText);
+        if (result->RowsAffected() == 0)
+            Fail(RecordChangedText);
     }
     ReleaseLock();
 }
 
 void TQvDataSet::InternalCancel(bool wasEditing) {
-    if (wasEditing) ReleaseLock();
+    if (wasEditing)
+        ReleaseLock();
 }
 
 void TQvDataSet::InternalDelete(const TRow& row) {
@@ -291,7 +324,8 @@ void TQvDataSet::InternalDelete(const TRow& row) {
         const QString condition = KeyCondition(row, params);
         const auto result = CheckedConnection().Session().Execute(
             QStringLiteral("DELETE FROM %1 WHERE %2").arg(table, condition), params);
-        if (result->RowsAffected() == 0) Fail(RecordChangedText);
+        if (result->RowsAffected() == 0)
+            Fail(RecordChangedText);
     } catch (...) {
         ReleaseLock();
         throw;
@@ -299,7 +333,9 @@ void TQvDataSet::InternalDelete(const TRow& row) {
     ReleaseLock();
 }
 
-void TQvDataSet::InternalClose() { ReleaseLock(); }
+void TQvDataSet::InternalClose() {
+    ReleaseLock();
+}
 
 // ---- TQvCustomMSQuery ----
 
@@ -321,24 +357,32 @@ void TQvCustomMSQuery::SetMacro(const QString& name, const QString& value) {
 
 QString TQvCustomMSQuery::Macro(const QString& name) const {
     for (const auto& [macroName, macroValue] : FMacros) {
-        if (macroName.compare(name, Qt::CaseInsensitive) == 0) return macroValue;
+        if (macroName.compare(name, Qt::CaseInsensitive) == 0)
+            return macroValue;
     }
     return {};
 }
 
-QString TQvCustomMSQuery::OrderBy() const { return SqlOrderBy(FSQL.join(u'\n')); }
+QString TQvCustomMSQuery::OrderBy() const {
+    return SqlOrderBy(FSQL.join(u'\n'));
+}
 
 void TQvCustomMSQuery::SetOrderBy(const QString& orderBy) {
     const bool wasOpen = Active();
     const TParams values = Params();
     SetSQLText(WithSqlOrderBy(FSQL.join(u'\n'), orderBy));
     Params() = values;
-    if (wasOpen) Open();
+    if (wasOpen)
+        Open();
 }
 
-QString TQvCustomMSQuery::StatementText() const { return ExpandSqlMacros(FSQL.join(u'\n'), FMacros); }
+QString TQvCustomMSQuery::StatementText() const {
+    return ExpandSqlMacros(FSQL.join(u'\n'), FMacros);
+}
 
-QString TQvCustomMSQuery::UpdateTable() const { return FirstFromTable(StatementText()); }
+QString TQvCustomMSQuery::UpdateTable() const {
+    return FirstFromTable(StatementText());
+}
 
 qint64 TQvCustomMSQuery::ExecSQL() {
     return CheckedConnection().Session().Execute(StatementText(), Params())->RowsAffected();
@@ -355,11 +399,13 @@ void TQvMSTable::SetOrderFields(const QString& fields) {
     const bool wasOpen = Active();
     Close();
     FOrderFields = fields;
-    if (wasOpen) Open();
+    if (wasOpen)
+        Open();
 }
 
 QString TQvMSTable::StatementText() const {
-    if (FTableName.isEmpty()) Fail(QStringLiteral("No table name"));
+    if (FTableName.isEmpty())
+        Fail(QStringLiteral("No table name"));
     const QString select = QStringLiteral("SELECT * FROM ") + FTableName;
     return FOrderFields.trimmed().isEmpty() ? select : select + QStringLiteral(" ORDER BY ") + FOrderFields;
 }
@@ -376,12 +422,14 @@ QString TQvMSStoredProc::CallText() const {
             arguments.append(u':' + param.Name);
     }
     QString call = QStringLiteral("CALL ") + FStoredProcName;
-    if (!arguments.isEmpty()) call += QStringLiteral(" (") + arguments.join(QStringLiteral(", ")) + u')';
+    if (!arguments.isEmpty())
+        call += QStringLiteral(" (") + arguments.join(QStringLiteral(", ")) + u')';
     return returnValue.isEmpty() ? u'{' + call + u'}' : QStringLiteral("{:%1 = %2}").arg(returnValue, call);
 }
 
 void TQvMSStoredProc::ExecProc() {
-    if (FStoredProcName.isEmpty()) Fail(QStringLiteral("No stored procedure name"));
+    if (FStoredProcName.isEmpty())
+        Fail(QStringLiteral("No stored procedure name"));
     CheckedConnection().Session().Execute(CallText(), Params());
 }
 

@@ -58,7 +58,8 @@ protected:
     bool FetchRow(TRow& row) override;
     void CloseCursor() override;
     void InternalEdit() override;
-    void InternalPost(bool inserting, const TRow& oldRow, const TRow& newRow, const std::vector<bool>& modified) override;
+    void InternalPost(bool inserting, const TRow& oldRow, const TRow& newRow,
+                      const std::vector<bool>& modified) override;
     void InternalCancel(bool wasEditing) override;
     void InternalDelete(const TRow& row) override;
     void InternalClose() override;

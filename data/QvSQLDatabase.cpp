@@ -29,17 +29,22 @@ std::vector<TLockEntry>& LockRegistry() {
 
 std::vector<TLockEntry>::iterator FindLock(const QString& key) {
     auto& registry = LockRegistry();
-    return std::find_if(registry.begin(), registry.end(),
-                        [&](const TLockEntry& entry) { return entry.Key.compare(key, Qt::CaseInsensitive) == 0; });
+    return std::find_if(registry.begin(), registry.end(), [&](const TLockEntry& entry) {
+        return entry.Key.compare(key, Qt::CaseInsensitive) == 0;
+    });
 }
 
 }  // namespace
 
 TQvSQLDatabase::TQvSQLDatabase() = default;
 
-TQvSQLDatabase::~TQvSQLDatabase() { Disconnect(); }
+TQvSQLDatabase::~TQvSQLDatabase() {
+    Disconnect();
+}
 
-QString TQvSQLDatabase::QvVersion() const { return QvComponentsVersion.toString(); }
+QString TQvSQLDatabase::QvVersion() const {
+    return QvComponentsVersion.toString();
+}
 
 void TQvSQLDatabase::SetProgramName(const QString& name) {
     const bool hadName = !FProgramName.isEmpty();
@@ -52,26 +57,35 @@ void TQvSQLDatabase::SetProgramName(const QString& name) {
 
 void TQvSQLDatabase::SetQvConfigInfo(TQvCustomConfigInfo* configInfo) {
     FConfigInfo = configInfo;
-    if (FProgramName.isEmpty()) return;
+    if (FProgramName.isEmpty())
+        return;
     if (configInfo)
         ResolveConnectString();
     else
         FConnectString.clear();
 }
 
-void TQvSQLDatabase::SetConnectString(const QString& connectString) { FConnectString = connectString; }
+void TQvSQLDatabase::SetConnectString(const QString& connectString) {
+    FConnectString = connectString;
+}
 
 void TQvSQLDatabase::ResolveConnectString() {
     const TCostScope cost(TCost::Connecting);
-    if (FConfigInfo) FConnectString = FConfigInfo->GetConnectString(FProgramName);
+    if (FConfigInfo)
+        FConnectString = FConfigInfo->GetConnectString(FProgramName);
 }
 
-QString TQvSQLDatabase::HelpFilePath() const { return FConfigInfo ? FConfigInfo->GetHelpPath(FProgramName) : QString(); }
+QString TQvSQLDatabase::HelpFilePath() const {
+    return FConfigInfo ? FConfigInfo->GetHelpPath(FProgramName) : QString();
+}
 
-QString TQvSQLDatabase::LogFilePath() const { return FConfigInfo ? FConfigInfo->GetLogPath(FProgramName) : QString(); }
+QString TQvSQLDatabase::LogFilePath() const {
+    return FConfigInfo ? FConfigInfo->GetLogPath(FProgramName) : QString();
+}
 
 void TQvSQLDatabase::Connect() {
-    if (FSession) return;
+    if (FSession)
+        return;
     const TCostScope cost(TCost::Connecting);
     ResolveConnectString();
     if (FConnectString.isEmpty()) {
@@ -90,7 +104,8 @@ void TQvSQLDatabase::ConnectAs(const QString& programName) {
     const bool open = FSession && programName == FProgramName;
     const QString opened = FConnectString;
     SetProgramName(programName);
-    if (open && FConnectString == opened) return;
+    if (open && FConnectString == opened)
+        return;
     Disconnect();
     Connect();
 }
@@ -111,7 +126,8 @@ TSqlSession& TQvSQLDatabase::Session() {
 }
 
 QString TQvSQLDatabase::Database() const {
-    return FSession ? FSession->CurrentDatabase() : TConnectionString(FConnectString).Value(QStringLiteral("Initial Catalog"));
+    return FSession ? FSession->CurrentDatabase()
+                    : TConnectionString(FConnectString).Value(QStringLiteral("Initial Catalog"));
 }
 
 std::unique_ptr<TQvMSQuery> TQvSQLDatabase::CreateDataSet() {
@@ -123,7 +139,8 @@ std::unique_ptr<TQvMSQuery> TQvSQLDatabase::CreateDataSet() {
 qint64 TQvSQLDatabase::ExecSQL(const QString& sql, const QVariantList& values) {
     TParams params;
     const QStringList names = SqlParameterNames(sql);
-    for (int i = 0; i < names.size(); ++i) params.Add(names[i], i < values.size() ? values[i] : QVariant());
+    for (int i = 0; i < names.size(); ++i)
+        params.Add(names[i], i < values.size() ? values[i] : QVariant());
     return Session().Execute(sql, params)->RowsAffected();
 }
 
@@ -142,16 +159,20 @@ void TQvSQLDatabase::Rollback() {
     Session().Rollback();
 }
 
-bool TQvSQLDatabase::InTransaction() const { return FSession && FSession->InTransaction(); }
+bool TQvSQLDatabase::InTransaction() const {
+    return FSession && FSession->InTransaction();
+}
 
 bool TQvSQLDatabase::LockRecord(const QString& table, const QString& key) {
     const TCostScope cost(TCost::Locking);
     auto dataSet = CreateDataSet();
     dataSet->RefreshBeforeEdit = false;  // the row is only locked, not edited
-    dataSet->SetSQLText(QStringLiteral("SELECT UniqueKey FROM ") + table + NoWait + QStringLiteral(" WHERE ") +
-                        QStringLiteral("UniqueKey") + QStringLiteral(" = ") + QuotedStr(key));
+    dataSet->SetSQLText(QStringLiteral("SELECT UniqueKey FROM ") + table + NoWait +
+                        QStringLiteral(" WHERE ") + QStringLiteral("UniqueKey") + QStringLiteral(" = ") +
+                        QuotedStr(key));
     dataSet->Open();
-    if (dataSet->IsEmpty()) return false;
+    if (dataSet->IsEmpty())
+        return false;
     dataSet->Edit();
     LockRegistry().push_back({key, this, std::move(dataSet)});
     return true;
@@ -160,7 +181,8 @@ bool TQvSQLDatabase::LockRecord(const QString& table, const QString& key) {
 bool TQvSQLDatabase::UnlockRecord(const QString&, const QString& key) {
     const TCostScope cost(TCost::Locking);
     const auto entry = FindLock(key);
-    if (entry == LockRegistry().end()) return false;
+    if (entry == LockRegistry().end())
+        return false;
     entry->DataSet->Cancel();
     LockRegistry().erase(entry);
     return true;
@@ -170,23 +192,30 @@ void TQvSQLDatabase::LockRecords(const QString& table, const QString& condition,
     const TCostScope cost(TCost::Locking);
     auto rows = CreateDataSet();
     rows->SetRecordLocksMake(false);
-    rows->SetSQLText(QStringLiteral("SELECT UniqueKey FROM ") + table + NoWait + QStringLiteral(" WHERE ") + condition);
+    rows->SetSQLText(QStringLiteral("SELECT UniqueKey FROM ") + table + NoWait + QStringLiteral(" WHERE ") +
+                     condition);
     rows->Open();
-    if (keys) keys->clear();
+    if (keys)
+        keys->clear();
     QStringList taken;
     try {
         for (; !rows->Eof(); rows->Next()) {
             const QString key = rows->FieldByName(QStringLiteral("UniqueKey")).AsString();
-            if (keys) keys->append(key);
-            if (LockRecord(table, key)) taken.append(key);
+            if (keys)
+                keys->append(key);
+            if (LockRecord(table, key))
+                taken.append(key);
         }
     } catch (...) {
-        if (keys) keys->clear();
-        for (auto key = taken.crbegin(); key != taken.crend(); ++key) UnlockRecord(table, *key);
+        if (keys)
+            keys->clear();
+        for (auto key = taken.crbegin(); key != taken.crend(); ++key)
+            UnlockRecord(table, *key);
         throw;
     }
 }
 
 void TQvSQLDatabase::UnlockRecords(const QString& table, const QStringList& keys) {
-    for (const QString& key : keys) UnlockRecord(table, key);
+    for (const QString& key : keys)
+        UnlockRecord(table, key);
 }

@@ -17,4 +17,6 @@ QString UniqueKeyFromGuid(const QUuid& guid) {
     return key;
 }
 
-QString NewUniqueKey() { return UniqueKeyFromGuid(QUuid::createUuid()); }
+QString NewUniqueKey() {
+    return UniqueKeyFromGuid(QUuid::createUuid());
+}

@@ -1,7 +1,8 @@
 #include "data/QvVirtualTable.h"
 
 void TQvVirtualTable::CheckClosed() const {
-    if (Active()) Fail(QStringLiteral("Cannot change the columns of an open table"));
+    if (Active())
+        Fail(QStringLiteral("Cannot change the columns of an open table"));
 }
 
 void TQvVirtualTable::AssignStructure(const TDataSet& source) {
@@ -13,12 +14,14 @@ void TQvVirtualTable::AssignStructure(const TDataSet& source) {
 void TQvVirtualTable::AddField(const QString& name, TFieldType type, int size) {
     CheckClosed();
     FStructure.push_back({name, type, size});
-    for (TRow& row : FStore) row.emplace_back();
+    for (TRow& row : FStore)
+        row.emplace_back();
 }
 
 void TQvVirtualTable::Clear() {
     FStore.clear();
-    if (Active()) ClearRows();
+    if (Active())
+        ClearRows();
 }
 
 std::vector<TColumnInfo> TQvVirtualTable::OpenCursor() {
@@ -35,4 +38,6 @@ bool TQvVirtualTable::FetchRow(TRow& row) {
     return true;
 }
 
-void TQvVirtualTable::InternalClose() { FStore = Rows(); }
+void TQvVirtualTable::InternalClose() {
+    FStore = Rows();
+}

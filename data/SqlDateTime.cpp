@@ -11,10 +11,12 @@ constexpr int LiteralLength = 23;  // yyyy-MM-ddTHH:mm:ss.zzz
 
 bool IsLiteralShape(QStringView text) {
     static constexpr char shape[] = "dddd-dd-ddTdd:dd:dd.ddd";
-    if (text.size() != LiteralLength) return false;
+    if (text.size() != LiteralLength)
+        return false;
     for (int i = 0; i < LiteralLength; ++i) {
         const bool ok = shape[i] == 'd' ? text[i].isDigit() : text[i] == QLatin1Char(shape[i]);
-        if (!ok) return false;
+        if (!ok)
+            return false;
     }
     return true;
 }
@@ -33,11 +35,13 @@ QDateTime WallClock(const QDate& date, const QTime& time) {
 }
 
 std::optional<QDateTime> ParseSqlDateTimeLiteral(QStringView text) {
-    if (!IsLiteralShape(text)) return std::nullopt;
+    if (!IsLiteralShape(text))
+        return std::nullopt;
     const auto number = [&](int from, int length) { return text.mid(from, length).toInt(); };
     const QDate date(number(0, 4), number(5, 2), number(8, 2));
     const QTime time(number(11, 2), number(14, 2), number(17, 2), number(20, 3));
-    if (!date.isValid() || !time.isValid()) return std::nullopt;
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
     return WallClock(date, time);
 }
 
@@ -55,13 +59,17 @@ QDateTime DayNumberToDateTime(double dayNumber) {
         ms += MsPerDay;
         --days;
     }
-    return WallClock(QDate::fromJulianDay(DayZeroJulian + days), QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms)));
+    return WallClock(QDate::fromJulianDay(DayZeroJulian + days),
+                     QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms)));
 }
 
-QDateTime ZeroDateTime() { return QDateTime(QDate(1899, 12, 30), QTime(0, 0)); }
+QDateTime ZeroDateTime() {
+    return QDateTime(QDate(1899, 12, 30), QTime(0, 0));
+}
 
 void PinLocalTimeZone() {
-    if (qEnvironmentVariableIsSet("TZ")) return;
+    if (qEnvironmentVariableIsSet("TZ"))
+        return;
     qputenv("TZ", ":/etc/localtime");
     tzset();
 }

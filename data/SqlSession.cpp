@@ -10,7 +10,8 @@
 #include <QDir>
 
 bool TBufferedResult::Next() {
-    if (FRow + 1 >= FRows.size()) return false;
+    if (FRow + 1 >= FRows.size())
+        return false;
     ++FRow;
     return true;
 }
@@ -34,7 +35,8 @@ std::unique_ptr<TSqlSession> OpenSqlSession(const QString& connectionString, con
     const QString dataSource = parts.Value(QStringLiteral("Data Source"));
     const QString database = parts.Value(QStringLiteral("Initial Catalog"));
     if (dataSource.isEmpty() || database.isEmpty())
-        throw EDatabaseError(QStringLiteral("The embedded connection string needs a Data Source and an Initial Catalog."));
+        throw EDatabaseError(
+            QStringLiteral("The embedded connection string needs a Data Source and an Initial Catalog."));
     const QString folder = QDir::isAbsolutePath(dataSource) || options.BaseFolder.isEmpty()
                                ? dataSource
                                : QDir(options.BaseFolder).filePath(dataSource);

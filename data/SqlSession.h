@@ -73,4 +73,5 @@ struct TSessionOptions {
 
 // Opens a session for an ADO/OLE DB or ODBC style connection string; a string with
 // Provider=SQLite opens the embedded backend, any other the SQL Server backend.
-std::unique_ptr<TSqlSession> OpenSqlSession(const QString& connectionString, const TSessionOptions& options = {});
+std::unique_ptr<TSqlSession> OpenSqlSession(const QString& connectionString,
+                                            const TSessionOptions& options = {});

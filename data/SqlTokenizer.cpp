@@ -12,10 +12,13 @@ enum : unsigned char { Blank = 1, NameStart = 2, NamePart = 4 };
 
 constexpr std::array<unsigned char, 0x80> AsciiClasses = [] {
     std::array<unsigned char, 0x80> classes{};
-    for (char16_t c = u'\t'; c <= u'\r'; ++c) classes[c] = Blank;
+    for (char16_t c = u'\t'; c <= u'\r'; ++c)
+        classes[c] = Blank;
     classes[u' '] = Blank;
-    for (char16_t c = u'a'; c <= u'z'; ++c) classes[c] = classes[c - u'a' + u'A'] = NameStart | NamePart;
-    for (char16_t c = u'0'; c <= u'9'; ++c) classes[c] = NamePart;
+    for (char16_t c = u'a'; c <= u'z'; ++c)
+        classes[c] = classes[c - u'a' + u'A'] = NameStart | NamePart;
+    for (char16_t c = u'0'; c <= u'9'; ++c)
+        classes[c] = NamePart;
     classes[u'_'] = classes[u'#'] = NameStart | NamePart;
     classes[u'$'] = NamePart;
     return classes;
@@ -29,12 +32,15 @@ inline bool IsNamePart(QChar c) {
     return c.unicode() < 0x80 ? (AsciiClasses[c.unicode()] & NamePart) != 0 : c.isLetterOrNumber();
 }
 
-inline bool IsBlank(QChar c) { return c.unicode() < 0x80 ? (AsciiClasses[c.unicode()] & Blank) != 0 : c.isSpace(); }
+inline bool IsBlank(QChar c) {
+    return c.unicode() < 0x80 ? (AsciiClasses[c.unicode()] & Blank) != 0 : c.isSpace();
+}
 
 }  // namespace
 
 std::optional<TSqlTokenView> TSqlScanner::Next() {
-    if (FPos >= FSql.size()) return std::nullopt;
+    if (FPos >= FSql.size())
+        return std::nullopt;
     const qsizetype start = FPos;
     const TSqlTokenKind kind = Scan();
     return TSqlTokenView{kind, FSql.mid(start, FPos - start)};
@@ -44,11 +50,13 @@ TSqlTokenKind TSqlScanner::Scan() {
     const QChar c = FSql[FPos];
     const QChar next = At(FPos + 1);
     if (IsBlank(c)) {
-        while (FPos < FSql.size() && IsBlank(FSql[FPos])) ++FPos;
+        while (FPos < FSql.size() && IsBlank(FSql[FPos]))
+            ++FPos;
         return TSqlTokenKind::Whitespace;
     }
     if (c == u'-' && next == u'-') {
-        while (FPos < FSql.size() && FSql[FPos] != u'\n') ++FPos;
+        while (FPos < FSql.size() && FSql[FPos] != u'\n')
+            ++FPos;
         return TSqlTokenKind::Comment;
     }
     if (c == u'/' && next == u'*') {
@@ -85,7 +93,8 @@ TSqlTokenKind TSqlScanner::Scan() {
     }
     if (c == u'@') {
         ++FPos;
-        if (At(FPos) == u'@') ++FPos;
+        if (At(FPos) == u'@')
+            ++FPos;
         SkipName();
         return TSqlTokenKind::Variable;
     }
@@ -94,14 +103,16 @@ TSqlTokenKind TSqlScanner::Scan() {
 }
 
 void TSqlScanner::SkipName() {
-    while (FPos < FSql.size() && IsNamePart(FSql[FPos])) ++FPos;
+    while (FPos < FSql.size() && IsNamePart(FSql[FPos]))
+        ++FPos;
 }
 
 // Past the closing quote; a doubled quote stands for one. Unterminated text runs to the end.
 void TSqlScanner::SkipQuoted(QChar quote) {
     while (FPos < FSql.size()) {
         if (FSql[FPos++] == quote) {
-            if (At(FPos) != quote) return;
+            if (At(FPos) != quote)
+                return;
             ++FPos;
         }
     }
@@ -116,7 +127,8 @@ void TSqlScanner::SkipBlockComment() {
             FPos += 2;
         } else if (FSql[FPos] == u'*' && At(FPos + 1) == u'/') {
             FPos += 2;
-            if (--depth == 0) return;
+            if (--depth == 0)
+                return;
         } else {
             ++FPos;
         }
@@ -126,15 +138,19 @@ void TSqlScanner::SkipBlockComment() {
 void TSqlScanner::ScanNumber() {
     if (FSql[FPos] == u'0' && (At(FPos + 1) == u'x' || At(FPos + 1) == u'X')) {
         FPos += 2;
-        while (FPos < FSql.size() && (FSql[FPos].isDigit() || QStringView(u"abcdefABCDEF").contains(FSql[FPos])))
+        while (FPos < FSql.size() &&
+               (FSql[FPos].isDigit() || QStringView(u"abcdefABCDEF").contains(FSql[FPos])))
             ++FPos;
         return;
     }
-    while (FPos < FSql.size() && (FSql[FPos].isDigit() || FSql[FPos] == u'.')) ++FPos;
+    while (FPos < FSql.size() && (FSql[FPos].isDigit() || FSql[FPos] == u'.'))
+        ++FPos;
     if ((At(FPos) == u'e' || At(FPos) == u'E') &&
-        (At(FPos + 1).isDigit() || ((At(FPos + 1) == u'+' || At(FPos + 1) == u'-') && At(FPos + 2).isDigit()))) {
+        (At(FPos + 1).isDigit() ||
+         ((At(FPos + 1) == u'+' || At(FPos + 1) == u'-') && At(FPos + 2).isDigit()))) {
         FPos += 2;
-        while (FPos < FSql.size() && FSql[FPos].isDigit()) ++FPos;
+        while (FPos < FSql.size() && FSql[FPos].isDigit())
+            ++FPos;
     }
 }
 
@@ -177,13 +193,15 @@ QString TSqlToken::StringValue() const {
 TSqlTokens TokenizeSql(const QString& sql) {
     TSqlTokens tokens;
     TSqlScanner scanner(sql);
-    while (const auto token = scanner.Next()) tokens.push_back({token->Kind, token->Text.toString()});
+    while (const auto token = scanner.Next())
+        tokens.push_back({token->Kind, token->Text.toString()});
     return tokens;
 }
 
 QString JoinTokens(const TSqlTokens& tokens) {
     QString result;
-    for (const TSqlToken& token : tokens) result += token.Text;
+    for (const TSqlToken& token : tokens)
+        result += token.Text;
     return result;
 }
 
@@ -198,7 +216,8 @@ TSqlName ReadSqlName(const TSqlTokens& tokens, int start) {
             ++pos;
             continue;
         }
-        if (!tokens[pos + 1].IsName()) break;
+        if (!tokens[pos + 1].IsName())
+            break;
         name.Parts.append(tokens[pos + 1].Name());
         pos += 2;
     }

@@ -30,7 +30,9 @@ struct TSqlToken {
     // True for a plain identifier equal to keyword, compared without regard to case.
     bool Is(QStringView keyword) const;
     bool IsSymbol(QStringView symbol) const { return Kind == TSqlTokenKind::Symbol && Text == symbol; }
-    bool IsName() const { return Kind == TSqlTokenKind::Identifier || Kind == TSqlTokenKind::QuotedIdentifier; }
+    bool IsName() const {
+        return Kind == TSqlTokenKind::Identifier || Kind == TSqlTokenKind::QuotedIdentifier;
+    }
     // The name without its brackets or quotes; a parameter, macro or variable without its sigil.
     QString Name() const;
     // The value of a string literal, quotes removed and doubled quotes undone.

@@ -44,11 +44,16 @@ TFieldType FieldTypeFromDeclaredType(const QString& declaredType, int* size) {
         const QRegularExpressionMatch match = sizePattern.match(type);
         *size = match.hasMatch() ? match.captured(1).toInt() : 0;
     }
-    if (type.isEmpty()) return TFieldType::Unknown;
-    if (type.startsWith(u"BIT")) return TFieldType::Boolean;
-    if (type.startsWith(u"BIGINT")) return TFieldType::LargeInt;
-    if (type.contains(u"INT")) return TFieldType::Integer;
-    if (type.contains(u"DATE") || type.startsWith(u"TIMESTAMP")) return TFieldType::DateTime;
+    if (type.isEmpty())
+        return TFieldType::Unknown;
+    if (type.startsWith(u"BIT"))
+        return TFieldType::Boolean;
+    if (type.startsWith(u"BIGINT"))
+        return TFieldType::LargeInt;
+    if (type.contains(u"INT"))
+        return TFieldType::Integer;
+    if (type.contains(u"DATE") || type.startsWith(u"TIMESTAMP"))
+        return TFieldType::DateTime;
     if (type.startsWith(u"NCHAR") || type.startsWith(u"NVARCHAR") || type.startsWith(u"NTEXT"))
         return TFieldType::WideString;
     if (type.contains(u"CHAR") || type.contains(u"TEXT") || type.contains(u"CLOB") ||
@@ -70,15 +75,19 @@ TParam& TParams::Add(const QString& name, const QVariant& value, TFieldType type
 
 TParam* TParams::FindParam(const QString& name) {
     for (TParam& param : FItems) {
-        if (param.Name.compare(name, Qt::CaseInsensitive) == 0) return &param;
+        if (param.Name.compare(name, Qt::CaseInsensitive) == 0)
+            return &param;
     }
     return nullptr;
 }
 
-const TParam* TParams::FindParam(const QString& name) const { return const_cast<TParams*>(this)->FindParam(name); }
+const TParam* TParams::FindParam(const QString& name) const {
+    return const_cast<TParams*>(this)->FindParam(name);
+}
 
 TParam& TParams::ParamByName(const QString& name) {
-    if (TParam* param = FindParam(name)) return *param;
+    if (TParam* param = FindParam(name))
+        return *param;
     throw EDatabaseError(QStringLiteral("Parameter '%1' not found").arg(name));
 }
 

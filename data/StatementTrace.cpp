@@ -2,13 +2,13 @@
 
 #include "data/OwnerOnlyFiles.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 #include <atomic>
 #include <cstdlib>
 #include <mutex>
 #include <vector>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
 
 namespace {
 
@@ -37,7 +37,8 @@ int TraceFile() {
 
 int OpenTraceFile(const char* variable) {
     const char* path = std::getenv(variable);
-    if (!path || !*path) return -1;
+    if (!path || !*path)
+        return -1;
     return OpenOwnerOnly(QString::fromLocal8Bit(path), O_WRONLY | O_APPEND | O_CREAT);
 }
 
@@ -49,7 +50,8 @@ void AppendTraceRecord(int fd, QByteArray record) {
     qsizetype left = record.size();
     while (left > 0) {
         const ssize_t written = ::write(fd, data, static_cast<size_t>(left));
-        if (written <= 0) break;
+        if (written <= 0)
+            break;
         data += written;
         left -= written;
     }
@@ -60,7 +62,8 @@ void TraceStatement(const QString& sql) {
     StatementCount.fetch_add(1, std::memory_order_relaxed);
     Record(sql);
     const int fd = TraceFile();
-    if (fd >= 0) AppendTraceRecord(fd, sql.toUtf8());
+    if (fd >= 0)
+        AppendTraceRecord(fd, sql.toUtf8());
 }
 
 quint64 StatementsSent() {

@@ -293,14 +293,15 @@ void TMerge::RunUnderLocks(const QStringList& records, const std::function<void(
     const QString condition = data.DatabaseFieldName() + QStringLiteral(" IN ") + StringListToSet(records);
     const TRecordLocks locks(RecordLockConnection(), data.MainTableName, condition);
     // A record that another workstation merged away before the lock came is gone now.
-    const auto found =
-        OpenQuery(data.dbMerge(), SelectRecordNumbers.arg(data.DatabaseFieldName(), data.MainTableName, condition));
+    const auto found = OpenQuery(
+        data.dbMerge(), SelectRecordNumbers.arg(data.DatabaseFieldName(), data.MainTableName, condition));
     QStringList existing;
     for (; !found->Eof(); found->Next())
         existing.append(found->Fields(0).AsString());
     for (const QString& record : records) {
         if (!existing.contains(record, Qt::CaseInsensitive))
-            throw EQvError(record == records.first() ? CannotFindRecordText + record : DuplicateNotFoundText(record));
+            throw EQvError(record == records.first() ? CannotFindRecordText + record
+                                                     : DuplicateNotFoundText(record));
     }
     TTransaction transaction(data.dbMerge());
     steps();

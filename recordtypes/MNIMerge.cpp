@@ -1,11 +1,11 @@
 #include "recordtypes/MNIMerge.h"
 
+#include "data/QvMSAccess.h"
 #include "data/QvUniqueID.h"
 #include "data/SqlDateTime.h"
 #include "data/SqlTokenizer.h"
 #include "recordtypes/CMTFPIntf.h"
 #include "recordtypes/MasterRecordLib.h"
-#include "data/QvMSAccess.h"
 #include "recordtypes/UMNIMergeCommon.h"
 
 namespace {

@@ -1,9 +1,9 @@
 #include "recordtypes/UBiometricsTools.h"
 
-#include "data/SqlTokenizer.h"
-#include "merge/MergeErrors.h"
 #include "data/QvMSAccess.h"
+#include "data/SqlTokenizer.h"
 #include "data/Transaction.h"
+#include "merge/MergeErrors.h"
 
 #include <QLocale>
 

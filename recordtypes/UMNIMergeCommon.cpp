@@ -128,8 +128,8 @@ void TMniSupportingRows::AddAlias(const QString& dup, const QString& main) {
     const auto dupRow = OpenQuery(FConnection, SelectPerson.arg(QuotedStr(dup)));
     const std::optional<TPersonIdentity> identity = IdentityOf(*dupRow);
     // A duplicate that is gone leaves no identity to keep.
-    if (!identity || !IdentityDiffers(*identity, IdentityOf(*OpenQuery(
-                                                     FConnection, SelectPerson.arg(QuotedStr(main))))))
+    if (!identity ||
+        !IdentityDiffers(*identity, IdentityOf(*OpenQuery(FConnection, SelectPerson.arg(QuotedStr(main))))))
         return;
     for (const auto aliases = OpenQuery(FConnection, SelectAliases.arg(QuotedStr(dup))); !aliases->Eof();
          aliases->Next()) {
@@ -150,8 +150,7 @@ void TMniSupportingRows::UpdateCurrentAddress(const QString& main) {
 }
 
 void TMniSupportingRows::UpdateCurrentPhones(const QString& main) {
-    for (const auto types = OpenQuery(FConnection, SelectPhoneTypes, {main}); !types->Eof();
-         types->Next()) {
+    for (const auto types = OpenQuery(FConnection, SelectPhoneTypes, {main}); !types->Eof(); types->Next()) {
         const int type = types->Fields(0).AsInteger();
         const auto best = OpenQuery(FConnection, SelectBestPhone, {main, type});
         if (!best->Eof())

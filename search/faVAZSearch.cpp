@@ -3,7 +3,6 @@
 #include "data/LoginUI.h"
 #include "data/QvDBCommonUI.h"
 #include "data/QvErrors.h"
-#include "data/QvDBCommonUI.h"
 #include "data/QvMSAccess.h"
 #include "data/WaitCursor.h"
 #include "data/dmMastCfg.h"

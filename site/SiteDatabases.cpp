@@ -109,8 +109,7 @@ struct TSiteDatabases::TDatabase {
             Connection.Exec(statement);
         Connection.Exec(QStringLiteral("COMMIT"));
         // Sampled statistics: enough for the planner, quick on large tables.
-        Connection.Exec(QStringLiteral(
-            "PRAGMA analysis_limit = 1000; ANALYZE; PRAGMA synchronous = FULL;"));
+        Connection.Exec(QStringLiteral("PRAGMA analysis_limit = 1000; ANALYZE; PRAGMA synchronous = FULL;"));
     }
 
     QString Name;

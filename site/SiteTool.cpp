@@ -258,8 +258,9 @@ void TSiteTool::Init(const QStringList& arguments) {
     if (report.OutsideLibrariesMissing.isEmpty())
         FOut << "  outside libraries  lib/" << OutsideLibraryFiles().join(QStringLiteral(", lib/")) << '\n';
     else
-        FErr << "zudaruvu-site: warning: the site has no " << report.OutsideLibrariesMissing.join(QStringLiteral(", "))
-             << " (found in none of " << DefaultOutsideLibraryFolders().join(QStringLiteral(", "))
+        FErr << "zudaruvu-site: warning: the site has no "
+             << report.OutsideLibrariesMissing.join(QStringLiteral(", ")) << " (found in none of "
+             << DefaultOutsideLibraryFolders().join(QStringLiteral(", "))
              << "); record viewers or fingerprint comparisons that need them will fail.\n";
     FOut << "  users  " << AdminUserName << " (merge right), " << ClerkUserName << " (no merge right), "
          << WindowsUserName << " (logs in as the Windows user " << OsUserName().left(30) << ")\n";

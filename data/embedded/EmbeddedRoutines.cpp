@@ -26,7 +26,8 @@ void AddOrReplace(std::vector<TRoutine>& routines, TRoutine routine) {
 template <typename TRoutine>
 const TRoutine* Find(const std::vector<TRoutine>& routines, const QString& name) {
     for (const TRoutine& routine : routines) {
-        if (routine.Name.compare(name, Qt::CaseInsensitive) == 0) return &routine;
+        if (routine.Name.compare(name, Qt::CaseInsensitive) == 0)
+            return &routine;
     }
     return nullptr;
 }
@@ -46,8 +47,14 @@ void TEmbeddedRoutines::RegisterFunction(TEmbeddedFunction function) {
     AddOrReplace(FunctionList(), std::move(function));
 }
 
-const TEmbeddedProcedure* TEmbeddedRoutines::FindProcedure(const QString& name) { return Find(Procedures(), name); }
+const TEmbeddedProcedure* TEmbeddedRoutines::FindProcedure(const QString& name) {
+    return Find(Procedures(), name);
+}
 
-const TEmbeddedFunction* TEmbeddedRoutines::FindFunction(const QString& name) { return Find(FunctionList(), name); }
+const TEmbeddedFunction* TEmbeddedRoutines::FindFunction(const QString& name) {
+    return Find(FunctionList(), name);
+}
 
-const std::vector<TEmbeddedFunction>& TEmbeddedRoutines::Functions() { return FunctionList(); }
+const std::vector<TEmbeddedFunction>& TEmbeddedRoutines::Functions() {
+    return FunctionList();
+}

@@ -17,11 +17,12 @@ TSiteCatalog TSiteCatalog::Scan(const QString& folder) {
     TSiteCatalog catalog;
     catalog.FFolder = QDir(folder).absolutePath();
     std::error_code error;
-    for (std::filesystem::directory_iterator entry(catalog.FFolder.toStdString(), error), end; !error && entry != end;
-         entry.increment(error)) {
+    for (std::filesystem::directory_iterator entry(catalog.FFolder.toStdString(), error), end;
+         !error && entry != end; entry.increment(error)) {
         const QString file = QString::fromStdString(entry->path().filename().string());
         std::error_code ignored;  // a file that vanished meanwhile is no database
-        if (file.endsWith(FileSuffix, Qt::CaseInsensitive) && !file.startsWith(u'.') && entry->is_regular_file(ignored))
+        if (file.endsWith(FileSuffix, Qt::CaseInsensitive) && !file.startsWith(u'.') &&
+            entry->is_regular_file(ignored))
             catalog.FAttachNames.append(file.chopped(FileSuffix.size()));
     }
     if (error)
@@ -32,7 +33,8 @@ TSiteCatalog TSiteCatalog::Scan(const QString& folder) {
 
 QString TSiteCatalog::Database(const QString& name) const {
     for (const QString& attachName : FAttachNames) {
-        if (!attachName.contains(u'.') && attachName.compare(name, Qt::CaseInsensitive) == 0) return attachName;
+        if (!attachName.contains(u'.') && attachName.compare(name, Qt::CaseInsensitive) == 0)
+            return attachName;
     }
     return {};
 }
@@ -40,7 +42,8 @@ QString TSiteCatalog::Database(const QString& name) const {
 QString TSiteCatalog::Schema(const QString& database, const QString& schema) const {
     const QString wanted = AttachName(database, schema);
     for (const QString& attachName : FAttachNames) {
-        if (attachName.compare(wanted, Qt::CaseInsensitive) == 0) return attachName.section(u'.', 1);
+        if (attachName.compare(wanted, Qt::CaseInsensitive) == 0)
+            return attachName.section(u'.', 1);
     }
     return {};
 }
@@ -56,7 +59,8 @@ QString TSiteCatalog::FileOf(const QString& attachName) const {
 QStringList TSiteCatalog::AttachNames() const {
     QStringList names;
     for (const QString& name : FAttachNames) {
-        if (name.compare(u"tempdb", Qt::CaseInsensitive) != 0) names.append(name);
+        if (name.compare(u"tempdb", Qt::CaseInsensitive) != 0)
+            names.append(name);
     }
     return names;
 }

@@ -153,8 +153,9 @@ int DaysSinceSunday(QDate date) {
 
 // The parts a datetime has, but that DATEADD and DATEDIFF cannot count in.
 [[noreturn]] void NotSupportedBy(const char* function, sqlite3_value* part) {
-    throw EDatabaseError(QStringLiteral("The datepart %1 is not supported by date function %2 for data type datetime.")
-                             .arg(TextArg(part), QLatin1String(function)));
+    throw EDatabaseError(
+        QStringLiteral("The datepart %1 is not supported by date function %2 for data type datetime.")
+            .arg(TextArg(part), QLatin1String(function)));
 }
 
 // The boundaries of the part crossed between start and end, as SQL Server's DATEDIFF counts them.
@@ -164,8 +165,10 @@ qint64 BoundariesCrossed(TDatePart part, const QDateTime& start, const QDateTime
     }
     // A datetime holds milliseconds: as many microseconds and nanoseconds as those make.
     const qint64 elapsed = end.toMSecsSinceEpoch() - start.toMSecsSinceEpoch();
-    if (part == TDatePart::Microsecond) return elapsed * 1000;
-    if (part == TDatePart::Nanosecond) return elapsed * 1000000;
+    if (part == TDatePart::Microsecond)
+        return elapsed * 1000;
+    if (part == TDatePart::Nanosecond)
+        return elapsed * 1000000;
     const qint64 offset = part == TDatePart::Week ? SundayBeforeEpochMs : 0;
     const qint64 unit = FixedLengthMs(part);
     return FloorDiv(end.toMSecsSinceEpoch() + offset, unit) -
@@ -236,7 +239,8 @@ void DateAdd(sqlite3_context* context, TArgs args) {
 
 void DateDiff(sqlite3_context* context, TArgs args) {
     const TDatePart part = DatePartArg(args[0]);
-    if (part == TDatePart::IsoWeek) NotSupportedBy("datediff", args[0]);
+    if (part == TDatePart::IsoWeek)
+        NotSupportedBy("datediff", args[0]);
     const qint64 crossed = BoundariesCrossed(part, DateArg(args[1]), DateArg(args[2]));
     if (crossed != static_cast<qint32>(crossed)) {
         throw EDatabaseError(QStringLiteral(
@@ -252,8 +256,9 @@ void DatePart(sqlite3_context* context, TArgs args) {
 
 // The names of months and weekdays in English, the numbers of the other parts.
 void DateName(sqlite3_context* context, TArgs args) {
-    static const char* const Months[] = {"January", "February", "March",     "April",   "May",      "June",
-                                         "July",    "August",   "September", "October", "November", "December"};
+    static const char* const Months[] = {"January",   "February", "March",    "April",
+                                         "May",       "June",     "July",     "August",
+                                         "September", "October",  "November", "December"};
     static const char* const Weekdays[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                            "Thursday", "Friday", "Saturday"};
     const TDatePart part = DatePartArg(args[0]);
@@ -644,14 +649,17 @@ void Like(sqlite3_context* context, TArgs args) {
         const QString escape = args.size() > 2 ? TextArg(args[2]) : QString();
         if (args.size() > 2 && escape.toUcs4().size() != 1)
             throw EDatabaseError(
-                QStringLiteral("The invalid escape character \"%1\" was specified in a LIKE predicate.").arg(escape));
-        compiled = std::make_unique<TLikePattern>(Utf8View(args[0]), escape.isEmpty() ? 0 : escape.toUcs4()[0]);
+                QStringLiteral("The invalid escape character \"%1\" was specified in a LIKE predicate.")
+                    .arg(escape));
+        compiled =
+            std::make_unique<TLikePattern>(Utf8View(args[0]), escape.isEmpty() ? 0 : escape.toUcs4()[0]);
         pattern = compiled.get();
     }
     sqlite3_result_int(context, pattern->Matches(Utf8View(args[1])) ? 1 : 0);
     // Only now: SQLite may free it at once.
     if (compiled)
-        sqlite3_set_auxdata(context, 0, compiled.release(), [](void* p) { delete static_cast<TLikePattern*>(p); });
+        sqlite3_set_auxdata(context, 0, compiled.release(),
+                            [](void* p) { delete static_cast<TLikePattern*>(p); });
 }
 
 int CompareCollated(void*, int lengthA, const void* a, int lengthB, const void* b) {
@@ -750,9 +758,10 @@ void RegisterSqlServerFunctions(sqlite3* db) {
                 rc);
         }
     }
-    if (sqlite3_create_collation_v2(db, SqlServerCollationName, SQLITE_UTF8, nullptr, CompareCollated, nullptr) !=
-        SQLITE_OK) {
-        throw EDatabaseError(QStringLiteral("Cannot register the collation %1: %2")
-                                 .arg(QLatin1String(SqlServerCollationName), QString::fromUtf8(sqlite3_errmsg(db))));
+    if (sqlite3_create_collation_v2(db, SqlServerCollationName, SQLITE_UTF8, nullptr, CompareCollated,
+                                    nullptr) != SQLITE_OK) {
+        throw EDatabaseError(
+            QStringLiteral("Cannot register the collation %1: %2")
+                .arg(QLatin1String(SqlServerCollationName), QString::fromUtf8(sqlite3_errmsg(db))));
     }
 }

@@ -18,7 +18,9 @@
 
 namespace {
 
-QString Utf8(const char* text) { return text ? QString::fromUtf8(text) : QString(); }
+QString Utf8(const char* text) {
+    return text ? QString::fromUtf8(text) : QString();
+}
 
 // The latest of the files that belongs to the connection: one of its databases, or a journal
 // of one. The thread may have used other connections since.
@@ -43,8 +45,8 @@ QString WithFile(sqlite3* db, const QString& message) {
     if (!damaged && code != SQLITE_FULL && code != SQLITE_IOERR && code != SQLITE_CANTOPEN)
         return message;
     // Damage shows when a page is read, so the file read last holds it.
-    const QString file = FileOfConnection(
-        db, damaged ? TFileTrackingVfs::RecentlyRead() : TFileTrackingVfs::RecentlyFailed());
+    const QString file =
+        FileOfConnection(db, damaged ? TFileTrackingVfs::RecentlyRead() : TFileTrackingVfs::RecentlyFailed());
     if (file.isEmpty())
         return message;
     switch (code) {
@@ -62,36 +64,50 @@ QString WithFile(sqlite3* db, const QString& message) {
 
 QVariant IntegerValue(qint64 value, TFieldType type) {
     switch (type) {
-        case TFieldType::Boolean: return value != 0;
-        case TFieldType::DateTime: return DayNumberToDateTime(static_cast<double>(value));
-        case TFieldType::Integer: return static_cast<int>(value);
-        case TFieldType::Float: return static_cast<double>(value);
+        case TFieldType::Boolean:
+            return value != 0;
+        case TFieldType::DateTime:
+            return DayNumberToDateTime(static_cast<double>(value));
+        case TFieldType::Integer:
+            return static_cast<int>(value);
+        case TFieldType::Float:
+            return static_cast<double>(value);
         case TFieldType::String:
-        case TFieldType::WideString: return QString::number(value);
-        default: return value;
+        case TFieldType::WideString:
+            return QString::number(value);
+        default:
+            return value;
     }
 }
 
 QVariant FloatValue(double value, TFieldType type) {
     switch (type) {
-        case TFieldType::Boolean: return value != 0;
-        case TFieldType::DateTime: return DayNumberToDateTime(value);
-        case TFieldType::Integer: return static_cast<int>(std::llround(value));
-        case TFieldType::LargeInt: return static_cast<qint64>(std::llround(value));
+        case TFieldType::Boolean:
+            return value != 0;
+        case TFieldType::DateTime:
+            return DayNumberToDateTime(value);
+        case TFieldType::Integer:
+            return static_cast<int>(std::llround(value));
+        case TFieldType::LargeInt:
+            return static_cast<qint64>(std::llround(value));
         case TFieldType::String:
-        case TFieldType::WideString: return QString::number(value, 'g', 15);
-        default: return value;
+        case TFieldType::WideString:
+            return QString::number(value, 'g', 15);
+        default:
+            return value;
     }
 }
 
 QVariant TextValue(const QString& value, TFieldType type) {
     switch (type) {
-        case TFieldType::Boolean: return value == u"1" || value.compare(u"true", Qt::CaseInsensitive) == 0;
+        case TFieldType::Boolean:
+            return value == u"1" || value.compare(u"true", Qt::CaseInsensitive) == 0;
         case TFieldType::DateTime: {
             const QDateTime date = QDateTime::fromString(value, Qt::ISODateWithMs);
             return date.isValid() ? QVariant(date) : QVariant(value);
         }
-        default: return value;
+        default:
+            return value;
     }
 }
 
@@ -99,18 +115,29 @@ QVariant TextValue(const QString& value, TFieldType type) {
 // TDS endpoint) can tell the cases apart on either backend; SQLite's own code where none fits.
 int SqlServerErrorNumber(int code, const QString& message) {
     switch (code) {
-        case SQLITE_CONSTRAINT_UNIQUE: return 2601;
-        case SQLITE_CONSTRAINT_PRIMARYKEY: return 2627;
-        case SQLITE_CONSTRAINT_NOTNULL: return 515;
-        case SQLITE_CONSTRAINT_FOREIGNKEY: return 547;
-        default: break;
+        case SQLITE_CONSTRAINT_UNIQUE:
+            return 2601;
+        case SQLITE_CONSTRAINT_PRIMARYKEY:
+            return 2627;
+        case SQLITE_CONSTRAINT_NOTNULL:
+            return 515;
+        case SQLITE_CONSTRAINT_FOREIGNKEY:
+            return 547;
+        default:
+            break;
     }
-    if ((code & 0xFF) == SQLITE_BUSY || (code & 0xFF) == SQLITE_LOCKED) return 1222;
-    if (code != SQLITE_ERROR) return code;
-    if (message.startsWith(u"no such table")) return 208;
-    if (message.startsWith(u"no such column")) return 207;
-    if (message.contains(u"syntax error")) return 102;
-    if (message == u"String or binary data would be truncated.") return 8152;  // a declared length (qv_fits)
+    if ((code & 0xFF) == SQLITE_BUSY || (code & 0xFF) == SQLITE_LOCKED)
+        return 1222;
+    if (code != SQLITE_ERROR)
+        return code;
+    if (message.startsWith(u"no such table"))
+        return 208;
+    if (message.startsWith(u"no such column"))
+        return 207;
+    if (message.contains(u"syntax error"))
+        return 102;
+    if (message == u"String or binary data would be truncated.")
+        return 8152;  // a declared length (qv_fits)
     return code;
 }
 
@@ -154,8 +181,10 @@ sqlite3_stmt* TPreparedStatements::Take(const QByteArray& sql) {
 
 void TPreparedStatements::Give(const QByteArray& sql, sqlite3_stmt* statement) {
     --FInUse;
-    if (!statement) return;
-    if (FClosed || FKept.contains(sql)) return static_cast<void>(sqlite3_finalize(statement));
+    if (!statement)
+        return;
+    if (FClosed || FKept.contains(sql))
+        return static_cast<void>(sqlite3_finalize(statement));
     sqlite3_reset(statement);
     sqlite3_clear_bindings(statement);
     if (FKept.size() >= Capacity) {
@@ -166,13 +195,15 @@ void TPreparedStatements::Give(const QByteArray& sql, sqlite3_stmt* statement) {
 }
 
 void TPreparedStatements::Close() {
-    for (sqlite3_stmt* statement : std::as_const(FKept)) sqlite3_finalize(statement);
+    for (sqlite3_stmt* statement : std::as_const(FKept))
+        sqlite3_finalize(statement);
     FKept.clear();
     FClosed = true;
 }
 
 void TSqliteConnection::Exec(const QString& sql) {
-    if (sqlite3_exec(FDb, sql.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK) Fail();
+    if (sqlite3_exec(FDb, sql.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+        Fail();
 }
 
 void TSqliteConnection::Fail(const QString& context) const {
@@ -188,17 +219,20 @@ void UseSiteSettings(TSqliteConnection& connection) {
 
 void UseSiteFileSettings(const TSqliteConnection& connection, const QString& schema, const QString& file) {
     const QString journalMode = QStringLiteral("delete");
-    TSqliteStatement mode(connection, QStringLiteral("PRAGMA \"%1\".journal_mode = %2").arg(schema, journalMode));
+    TSqliteStatement mode(connection,
+                          QStringLiteral("PRAGMA \"%1\".journal_mode = %2").arg(schema, journalMode));
     bool changed = false;
     try {
         changed = mode.Step() && mode.Value(0).toString().compare(journalMode, Qt::CaseInsensitive) == 0;
     } catch (const EDatabaseError&) {
-        if ((sqlite3_errcode(connection.Handle()) & 0xff) != SQLITE_BUSY) throw;
+        if ((sqlite3_errcode(connection.Handle()) & 0xff) != SQLITE_BUSY)
+            throw;
     }
     if (!changed)
         throw EDatabaseError(
-            QStringLiteral("The database file '%1' keeps a write-ahead log, which another program is using; it "
-                           "can be changed over to a rollback journal only while no other program has it open.")
+            QStringLiteral(
+                "The database file '%1' keeps a write-ahead log, which another program is using; it "
+                "can be changed over to a rollback journal only while no other program has it open.")
                 .arg(file));
 }
 
@@ -207,7 +241,8 @@ TSqliteTransaction::TSqliteTransaction(TSqliteConnection& connection) : FConnect
 }
 
 TSqliteTransaction::~TSqliteTransaction() {
-    if (FOpen) sqlite3_exec(FConnection.Handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+    if (FOpen)
+        sqlite3_exec(FConnection.Handle(), "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
 void TSqliteTransaction::Commit() {
@@ -216,9 +251,13 @@ void TSqliteTransaction::Commit() {
 }
 
 TSqliteStatement::TSqliteStatement(const TSqliteConnection& connection, const QString& sql)
-    : FConnection(connection), FPrepared(connection.FPrepared), FSql(sql.toUtf8()), FStatement(FPrepared->Take(FSql)) {
-    if (!FStatement && sqlite3_prepare_v3(connection.Handle(), FSql.constData(), static_cast<int>(FSql.size()),
-                                          SQLITE_PREPARE_PERSISTENT, &FStatement, nullptr) != SQLITE_OK) {
+    : FConnection(connection),
+      FPrepared(connection.FPrepared),
+      FSql(sql.toUtf8()),
+      FStatement(FPrepared->Take(FSql)) {
+    if (!FStatement &&
+        sqlite3_prepare_v3(connection.Handle(), FSql.constData(), static_cast<int>(FSql.size()),
+                           SQLITE_PREPARE_PERSISTENT, &FStatement, nullptr) != SQLITE_OK) {
         FPrepared->Give(FSql, nullptr);
         connection.Fail();
     }
@@ -232,12 +271,15 @@ void TSqliteStatement::ReadColumns() {
     for (int i = 0; i < count; ++i) {
         TColumnInfo column;
         column.Name = Utf8(sqlite3_column_name(FStatement, i));
-        column.DataType = FieldTypeFromDeclaredType(Utf8(sqlite3_column_decltype(FStatement, i)), &column.Size);
+        column.DataType =
+            FieldTypeFromDeclaredType(Utf8(sqlite3_column_decltype(FStatement, i)), &column.Size);
         FColumns.push_back(column);
     }
 }
 
-TSqliteStatement::~TSqliteStatement() { FPrepared->Give(FSql, FStatement); }
+TSqliteStatement::~TSqliteStatement() {
+    FPrepared->Give(FSql, FStatement);
+}
 
 void TSqliteStatement::Bind(const TParams& params) {
     const int count = sqlite3_bind_parameter_count(FStatement);
@@ -248,7 +290,8 @@ void TSqliteStatement::Bind(const TParams& params) {
 }
 
 void TSqliteStatement::Bind(const QVariantList& values) {
-    for (int i = 0; i < values.size(); ++i) BindValue(i + 1, values[i]);
+    for (int i = 0; i < values.size(); ++i)
+        BindValue(i + 1, values[i]);
 }
 
 void TSqliteStatement::BindValue(int index, const QVariant& value) {
@@ -278,18 +321,20 @@ void TSqliteStatement::BindValue(int index, const QVariant& value) {
                 break;
             case QMetaType::QByteArray: {
                 const QByteArray bytes = value.toByteArray();
-                rc = sqlite3_bind_blob64(FStatement, index, bytes.constData(), static_cast<sqlite3_uint64>(bytes.size()),
-                                         SQLITE_TRANSIENT);
+                rc = sqlite3_bind_blob64(FStatement, index, bytes.constData(),
+                                         static_cast<sqlite3_uint64>(bytes.size()), SQLITE_TRANSIENT);
                 break;
             }
             default: {
                 const QByteArray text = value.toString().toUtf8();
-                rc = sqlite3_bind_text64(FStatement, index, text.constData(), static_cast<sqlite3_uint64>(text.size()),
-                                         SQLITE_TRANSIENT, SQLITE_UTF8);
+                rc = sqlite3_bind_text64(FStatement, index, text.constData(),
+                                         static_cast<sqlite3_uint64>(text.size()), SQLITE_TRANSIENT,
+                                         SQLITE_UTF8);
             }
         }
     }
-    if (rc != SQLITE_OK) FConnection.Fail();
+    if (rc != SQLITE_OK)
+        FConnection.Fail();
 }
 
 bool TSqliteStatement::Step() {
@@ -300,17 +345,22 @@ bool TSqliteStatement::Step() {
         FPreparations = preparations;
         ReadColumns();
     }
-    if (rc == SQLITE_ROW) return true;
-    if (rc == SQLITE_DONE) return false;
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
     FConnection.Fail();
 }
 
 QVariant TSqliteStatement::Value(int column) const {
     const TFieldType type = FColumns.at(column).DataType;
     switch (sqlite3_column_type(FStatement, column)) {
-        case SQLITE_NULL: return {};
-        case SQLITE_INTEGER: return IntegerValue(sqlite3_column_int64(FStatement, column), type);
-        case SQLITE_FLOAT: return FloatValue(sqlite3_column_double(FStatement, column), type);
+        case SQLITE_NULL:
+            return {};
+        case SQLITE_INTEGER:
+            return IntegerValue(sqlite3_column_int64(FStatement, column), type);
+        case SQLITE_FLOAT:
+            return FloatValue(sqlite3_column_double(FStatement, column), type);
         case SQLITE_BLOB: {
             const auto* data = static_cast<const char*>(sqlite3_column_blob(FStatement, column));
             return QByteArray(data, sqlite3_column_bytes(FStatement, column));
@@ -322,11 +372,17 @@ QVariant TSqliteStatement::Value(int column) const {
     }
 }
 
-bool TSqliteStatement::ReadOnly() const { return sqlite3_stmt_readonly(FStatement) != 0; }
+bool TSqliteStatement::ReadOnly() const {
+    return sqlite3_stmt_readonly(FStatement) != 0;
+}
 
-qint64 TSqliteStatement::Changes() const { return sqlite3_changes64(FConnection.Handle()); }
+qint64 TSqliteStatement::Changes() const {
+    return sqlite3_changes64(FConnection.Handle());
+}
 
-qint64 TSqliteStatement::TotalChanges() const { return sqlite3_total_changes64(FConnection.Handle()); }
+qint64 TSqliteStatement::TotalChanges() const {
+    return sqlite3_total_changes64(FConnection.Handle());
+}
 
 TSqliteResult::TSqliteResult(std::unique_ptr<TSqliteStatement> statement) : FStatement(std::move(statement)) {
     if (FStatement->Columns().empty()) {

@@ -22,7 +22,8 @@ public:
     const std::vector<TColumnInfo>& Columns() const override { return FRows->Columns(); }
     bool Next() override {
         const bool more = FRows->Next();
-        if (!more) FLock.reset();
+        if (!more)
+            FLock.reset();
         return more;
     }
     QVariant Value(int column) const override { return FRows->Value(column); }
@@ -59,18 +60,20 @@ struct TSqliteHandle {
     static QString MainFile(const TSiteCatalog& catalog, const QString& database) {
         const QString name = catalog.Database(database);
         if (name.isEmpty() || name.compare(u"tempdb", Qt::CaseInsensitive) == 0)
-            throw EDatabaseError(
-                QStringLiteral("Database '%1' does not exist in the site folder '%2'.").arg(database, catalog.Folder()));
+            throw EDatabaseError(QStringLiteral("Database '%1' does not exist in the site folder '%2'.")
+                                     .arg(database, catalog.Folder()));
         return catalog.FileOf(name);
     }
 
     // Whether a new session of database in a site of this catalog can take it: the same
     // databases, no file of them replaced since it was opened, made by this process.
     bool Serves(const TSiteCatalog& catalog, const QString& database) const {
-        if (!(catalog == Catalog) || database.compare(Database, Qt::CaseInsensitive) != 0) return false;
+        if (!(catalog == Catalog) || database.compare(Database, Qt::CaseInsensitive) != 0)
+            return false;
         const QStringList schemas = QStringList{QStringLiteral("main")} + Attached;
         for (const QString& schema : schemas) {
-            if (HasMoved(Connection, schema)) return false;
+            if (HasMoved(Connection, schema))
+                return false;
         }
         return !Tempdb || !HasMoved(Tempdb->Connection, QStringLiteral("main"));
     }
@@ -81,8 +84,8 @@ struct TSqliteHandle {
 
     static bool HasMoved(const TSqliteConnection& connection, const QString& schema) {
         int moved = 1;
-        return sqlite3_file_control(connection.Handle(), schema.toUtf8().constData(), SQLITE_FCNTL_HAS_MOVED, &moved) !=
-                   SQLITE_OK ||
+        return sqlite3_file_control(connection.Handle(), schema.toUtf8().constData(), SQLITE_FCNTL_HAS_MOVED,
+                                    &moved) != SQLITE_OK ||
                moved;
     }
 
@@ -95,7 +98,7 @@ struct TSqliteHandle {
     TSqliteConnection Connection;
     TTsqlTranslator Translator;
     QStringList Attached;
-    std::unique_ptr<TTempdb> Tempdb;  // opened for the first global temporary table
+    std::unique_ptr<TTempdb> Tempdb;    // opened for the first global temporary table
     TEmbeddedDatabase* User = nullptr;  // the session that has it, on which the site functions run
     std::vector<std::unique_ptr<TFunctionBinding>> FunctionBindings;
     const pid_t Owner = ::getpid();
@@ -115,7 +118,8 @@ public:
         const std::lock_guard lock(FMutex);
         ForgetParents();
         for (auto handle = FIdle.rbegin(); handle != FIdle.rend(); ++handle) {
-            if (!(*handle)->Serves(catalog, database)) continue;
+            if (!(*handle)->Serves(catalog, database))
+                continue;
             std::unique_ptr<TSqliteHandle> taken = std::move(*handle);
             FIdle.erase(std::next(handle).base());
             return taken;
@@ -126,19 +130,22 @@ public:
     // Keeps the handle for a later session unless the pool is full (the oldest goes) or
     // the process is ending.
     static void Give(std::unique_ptr<TSqliteHandle> handle) {
-        if (Closed || !handle->IsClean()) return;
+        if (Closed || !handle->IsClean())
+            return;
         THandlePool& pool = Instance();
         const std::lock_guard lock(pool.FMutex);
         handle->User = nullptr;
         pool.FIdle.push_back(std::move(handle));
-        if (pool.FIdle.size() > Capacity) pool.FIdle.erase(pool.FIdle.begin());
+        if (pool.FIdle.size() > Capacity)
+            pool.FIdle.erase(pool.FIdle.begin());
     }
 
 private:
     // A child process made by fork() must not use, nor close, its parent's connections.
     void ForgetParents() {
         std::erase_if(FIdle, [](std::unique_ptr<TSqliteHandle>& handle) {
-            if (handle->Owner == ::getpid()) return false;
+            if (handle->Owner == ::getpid())
+                return false;
             static_cast<void>(handle.release());
             return true;
         });
@@ -164,7 +171,8 @@ public:
 
     ~TSqliteSession() override {
         FTempTables.reset();
-        if (FInTransaction) sqlite3_exec(FHandle->Connection.Handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+        if (FInTransaction)
+            sqlite3_exec(FHandle->Connection.Handle(), "ROLLBACK", nullptr, nullptr, nullptr);
         FTransactionLock.reset();
         THandlePool::Give(std::move(FHandle));
     }
@@ -172,7 +180,8 @@ public:
     QString CurrentDatabase() const override { return FHandle->Database; }
 
     void StartTransaction() override {
-        if (FInTransaction) throw EDatabaseError(QStringLiteral("A transaction is already open on this connection."));
+        if (FInTransaction)
+            throw EDatabaseError(QStringLiteral("A transaction is already open on this connection."));
         // Nothing can be attached inside a transaction: attach what fits now.
         Attach(FHandle->Catalog.AttachNames());
         auto lock = std::make_unique<TSiteLock>(FHandle->Catalog.Folder(), TSiteLock::TKind::Write,
@@ -197,7 +206,8 @@ public:
     }
 
     QString Table(const QString& database, const QString& table) override {
-        if (database.compare(FHandle->Database, Qt::CaseInsensitive) == 0) return table;
+        if (database.compare(FHandle->Database, Qt::CaseInsensitive) == 0)
+            return table;
         Attach({database});
         return u'"' + database + QStringLiteral("\".") + table;
     }
@@ -215,10 +225,14 @@ protected:
 private:
     std::unique_ptr<ISqlResult> Run(const TTranslatedStatement& statement, TParams& params) {
         switch (statement.Kind) {
-            case TTranslatedStatement::TKind::NoOp: return std::make_unique<TEmptyResult>();
-            case TTranslatedStatement::TKind::TempTable: return TempTables().Execute(statement, params);
-            case TTranslatedStatement::TKind::Call: return Call(statement, params);
-            case TTranslatedStatement::TKind::Sql: break;
+            case TTranslatedStatement::TKind::NoOp:
+                return std::make_unique<TEmptyResult>();
+            case TTranslatedStatement::TKind::TempTable:
+                return TempTables().Execute(statement, params);
+            case TTranslatedStatement::TKind::Call:
+                return Call(statement, params);
+            case TTranslatedStatement::TKind::Sql:
+                break;
         }
         bool severalFiles = !statement.Attachments.isEmpty();
         Attach(statement.Attachments);
@@ -236,13 +250,16 @@ private:
     // Outside a transaction a statement that changes the site takes its write and commit locks,
     // and one that reads several databases shares the commit lock until its rows are read.
     std::unique_ptr<ISqlResult> Execute(std::unique_ptr<TSqliteStatement> statement, bool severalFiles) {
-        if (FInTransaction && sqlite3_get_autocommit(FHandle->Connection.Handle())) throw RolledBack();
+        if (FInTransaction && sqlite3_get_autocommit(FHandle->Connection.Handle()))
+            throw RolledBack();
         if (FInTransaction || (statement->ReadOnly() && !severalFiles))
             return std::make_unique<TSqliteResult>(std::move(statement));
         const QString& folder = FHandle->Catalog.Folder();
         if (statement->ReadOnly()) {
-            auto lock = std::make_unique<TSiteLock>(folder, TSiteLock::TKind::Commit, TSiteLock::TMode::Shared);
-            return std::make_unique<TLockedResult>(std::move(lock), std::make_unique<TSqliteResult>(std::move(statement)));
+            auto lock =
+                std::make_unique<TSiteLock>(folder, TSiteLock::TKind::Commit, TSiteLock::TMode::Shared);
+            return std::make_unique<TLockedResult>(std::move(lock),
+                                                   std::make_unique<TSqliteResult>(std::move(statement)));
         }
         const TSiteLock write(folder, TSiteLock::TKind::Write, TSiteLock::TMode::Exclusive);
         const TSiteLock commit(folder, TSiteLock::TKind::Commit, TSiteLock::TMode::Exclusive);
@@ -253,30 +270,38 @@ private:
     // SQLite rolls a transaction back by itself after some errors (a full disk, an I/O error);
     // what would follow must not run, or commit, as statements of their own.
     static EDatabaseError RolledBack() {
-        return EDatabaseError(QStringLiteral("The transaction was rolled back after an error."), SQLITE_ABORT);
+        return EDatabaseError(QStringLiteral("The transaction was rolled back after an error."),
+                              SQLITE_ABORT);
     }
 
     // Arguments pass by position, as SQL Server binds them; outputs go back the same way.
     std::unique_ptr<ISqlResult> Call(const TTranslatedStatement& statement, TParams& params) {
         const TEmbeddedProcedure* procedure = TEmbeddedRoutines::FindProcedure(statement.Routine);
         if (!procedure)
-            throw EDatabaseError(QStringLiteral("Could not find stored procedure '%1'.").arg(statement.Routine), 2812);
-        if (statement.Arguments.size() > procedure->Parameters.size())
             throw EDatabaseError(
-                QStringLiteral("Procedure or function %1 has too many arguments specified.").arg(statement.Routine), 8144);
+                QStringLiteral("Could not find stored procedure '%1'.").arg(statement.Routine), 2812);
+        if (statement.Arguments.size() > procedure->Parameters.size())
+            throw EDatabaseError(QStringLiteral("Procedure or function %1 has too many arguments specified.")
+                                     .arg(statement.Routine),
+                                 8144);
         Attach(procedure->Databases);
         TParams arguments;
         for (int i = 0; i < procedure->Parameters.size(); ++i) {
-            const TParam* given = i < statement.Arguments.size() ? &params.ParamByName(statement.Arguments[i]) : nullptr;
+            const TParam* given =
+                i < statement.Arguments.size() ? &params.ParamByName(statement.Arguments[i]) : nullptr;
             TParam& argument = arguments.Add(procedure->Parameters[i]);
-            if (given) argument = TParam{procedure->Parameters[i], given->Value, given->DataType, given->Direction, given->Size};
+            if (given)
+                argument = TParam{procedure->Parameters[i], given->Value, given->DataType, given->Direction,
+                                  given->Size};
         }
         const int returnValue = procedure->Run(*this, arguments);
         for (int i = 0; i < statement.Arguments.size(); ++i) {
             TParam& given = params.ParamByName(statement.Arguments[i]);
-            if (given.IsOutput()) given.Value = arguments[i].Value;
+            if (given.IsOutput())
+                given.Value = arguments[i].Value;
         }
-        if (!statement.ReturnParameter.isEmpty()) params.ParamByName(statement.ReturnParameter).Value = returnValue;
+        if (!statement.ReturnParameter.isEmpty())
+            params.ParamByName(statement.ReturnParameter).Value = returnValue;
         return std::make_unique<TEmptyResult>();
     }
 
@@ -285,11 +310,13 @@ private:
     void Attach(const QStringList& names) {
         const int limit = sqlite3_limit(FHandle->Connection.Handle(), SQLITE_LIMIT_ATTACHED, -1);
         for (const QString& name : names) {
-            if (name.compare(FHandle->Database, Qt::CaseInsensitive) == 0 || IsAttached(name)) continue;
+            if (name.compare(FHandle->Database, Qt::CaseInsensitive) == 0 || IsAttached(name))
+                continue;
             if (FHandle->Attached.size() >= limit) {
                 if (FInTransaction || !Detach(names))
                     throw EDatabaseError(
-                        QStringLiteral("Cannot reach database '%1': too many databases are in use on this connection.")
+                        QStringLiteral(
+                            "Cannot reach database '%1': too many databases are in use on this connection.")
                             .arg(name));
             }
             TSqliteStatement attach(FHandle->Connection, QStringLiteral("ATTACH DATABASE ?1 AS ?2"));
@@ -300,11 +327,14 @@ private:
         }
     }
 
-    bool IsAttached(const QString& name) const { return FHandle->Attached.contains(name, Qt::CaseInsensitive); }
+    bool IsAttached(const QString& name) const {
+        return FHandle->Attached.contains(name, Qt::CaseInsensitive);
+    }
 
     bool Detach(const QStringList& keep) {
         for (const QString& attached : FHandle->Attached) {
-            if (keep.contains(attached, Qt::CaseInsensitive)) continue;
+            if (keep.contains(attached, Qt::CaseInsensitive))
+                continue;
             TSqliteStatement detach(FHandle->Connection, QStringLiteral("DETACH DATABASE ?1"));
             detach.Bind(QVariantList{attached});
             detach.Step();
@@ -315,13 +345,15 @@ private:
     }
 
     void EndTransaction(const QString& command) {
-        if (!FInTransaction) throw EDatabaseError(QStringLiteral("No transaction is open on this connection."));
+        if (!FInTransaction)
+            throw EDatabaseError(QStringLiteral("No transaction is open on this connection."));
         FInTransaction = false;
         const std::unique_ptr<TSiteLock> lock = std::move(FTransactionLock);
         sqlite3* db = FHandle->Connection.Handle();
         const bool commit = command == u"COMMIT";
         if (sqlite3_get_autocommit(db)) {
-            if (commit) throw RolledBack();
+            if (commit)
+                throw RolledBack();
             return;
         }
         if (!commit) {
@@ -341,8 +373,10 @@ private:
     }
 
     TTempTables& TempTables() {
-        if (!FHandle->Tempdb) FHandle->Tempdb = std::make_unique<TTempdb>(FHandle->Catalog.FileOf(QStringLiteral("tempdb")));
-        if (!FTempTables) FTempTables = std::make_unique<TTempTables>(*FHandle->Tempdb);
+        if (!FHandle->Tempdb)
+            FHandle->Tempdb = std::make_unique<TTempdb>(FHandle->Catalog.FileOf(QStringLiteral("tempdb")));
+        if (!FTempTables)
+            FTempTables = std::make_unique<TTempTables>(*FHandle->Tempdb);
         return *FTempTables;
     }
 
@@ -351,9 +385,9 @@ private:
             auto& bindings = FHandle->FunctionBindings;
             bindings.push_back(std::make_unique<TFunctionBinding>(TFunctionBinding{function, FHandle.get()}));
             const int flags = SQLITE_UTF8 | (function.Deterministic ? SQLITE_DETERMINISTIC : 0);
-            sqlite3_create_function_v2(FHandle->Connection.Handle(), function.Name.toUtf8().constData(), function.ArgumentCount,
-                                       flags, bindings.back().get(), &CallSiteFunction, nullptr, nullptr,
-                                       nullptr);
+            sqlite3_create_function_v2(FHandle->Connection.Handle(), function.Name.toUtf8().constData(),
+                                       function.ArgumentCount, flags, bindings.back().get(),
+                                       &CallSiteFunction, nullptr, nullptr, nullptr);
         }
     }
 
@@ -367,27 +401,35 @@ private:
 
 QVariant ArgumentValue(sqlite3_value* value) {
     switch (sqlite3_value_type(value)) {
-        case SQLITE_NULL: return {};
-        case SQLITE_INTEGER: return static_cast<qint64>(sqlite3_value_int64(value));
-        case SQLITE_FLOAT: return sqlite3_value_double(value);
+        case SQLITE_NULL:
+            return {};
+        case SQLITE_INTEGER:
+            return static_cast<qint64>(sqlite3_value_int64(value));
+        case SQLITE_FLOAT:
+            return sqlite3_value_double(value);
         case SQLITE_BLOB:
-            return QByteArray(static_cast<const char*>(sqlite3_value_blob(value)), sqlite3_value_bytes(value));
+            return QByteArray(static_cast<const char*>(sqlite3_value_blob(value)),
+                              sqlite3_value_bytes(value));
         default:
-            return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(value)), sqlite3_value_bytes(value));
+            return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(value)),
+                                     sqlite3_value_bytes(value));
     }
 }
 
 void SetResult(sqlite3_context* context, const QVariant& value) {
-    if (value.isNull()) return sqlite3_result_null(context);
+    if (value.isNull())
+        return sqlite3_result_null(context);
     switch (value.typeId()) {
         case QMetaType::Bool:
         case QMetaType::Int:
-        case QMetaType::LongLong: return sqlite3_result_int64(context, value.toLongLong());
-        case QMetaType::Double: return sqlite3_result_double(context, value.toDouble());
+        case QMetaType::LongLong:
+            return sqlite3_result_int64(context, value.toLongLong());
+        case QMetaType::Double:
+            return sqlite3_result_double(context, value.toDouble());
         default: {
             const QByteArray text = value.toString().toUtf8();
-            sqlite3_result_text64(context, text.constData(), static_cast<sqlite3_uint64>(text.size()), SQLITE_TRANSIENT,
-                                  SQLITE_UTF8);
+            sqlite3_result_text64(context, text.constData(), static_cast<sqlite3_uint64>(text.size()),
+                                  SQLITE_TRANSIENT, SQLITE_UTF8);
         }
     }
 }
@@ -396,7 +438,8 @@ void TSqliteSession::CallSiteFunction(sqlite3_context* context, int argc, sqlite
     const auto* binding = static_cast<TFunctionBinding*>(sqlite3_user_data(context));
     TEmbeddedDatabase& database = *binding->Handle->User;
     QVariantList arguments;
-    for (int i = 0; i < argc; ++i) arguments.append(ArgumentValue(argv[i]));
+    for (int i = 0; i < argc; ++i)
+        arguments.append(ArgumentValue(argv[i]));
     try {
         SetResult(context, binding->Function.Evaluate(database, arguments));
     } catch (const std::exception& error) {

@@ -21,7 +21,8 @@ bool NamesPassword(const char* sql) {
 
 TSqliteTrace::TSqliteTrace(sqlite3* db, const QString& fileName) {
     FFile = OpenTraceFile("ZUDARUVU_SQLITE_TRACE");
-    if (FFile < 0) return;
+    if (FFile < 0)
+        return;
     static std::atomic<int> connections = 0;
     FPrefix = QFileInfo(fileName).completeBaseName().toUtf8() + '\t' + QByteArray::number(::getpid()) + '.' +
               QByteArray::number(++connections) + '\t';
@@ -29,14 +30,16 @@ TSqliteTrace::TSqliteTrace(sqlite3* db, const QString& fileName) {
 }
 
 TSqliteTrace::~TSqliteTrace() {
-    if (FFile >= 0) ::close(FFile);
+    if (FFile >= 0)
+        ::close(FFile);
 }
 
 int TSqliteTrace::OnStatement(unsigned, void* self, void* statement, void* text) {
     const auto* trace = static_cast<const TSqliteTrace*>(self);
     const char* sql = static_cast<const char*>(text);
     // A trigger's statements run again by themselves wherever the statement that fires it runs.
-    if (!sql || (sql[0] == '-' && sql[1] == '-')) return 0;
+    if (!sql || (sql[0] == '-' && sql[1] == '-'))
+        return 0;
     char* expanded =
         NamesPassword(sql) ? nullptr : sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(statement));
     AppendTraceRecord(trace->FFile, trace->FPrefix + (expanded ? expanded : sql));

@@ -15,22 +15,14 @@ namespace {
 // the collation comes after every step that makes a call of a text function; LIKE's index
 // range needs the column as resolved and the pattern as it stands.
 constexpr TRewriteStep RewriteSteps[] = {
-    RefuseUnsupported,
-    TranslateCall,
-    TranslateSetOption,
-    DeclareColumns,
-    RemoveHints,
-    RewriteTopOfWrites,
-    ResolveNames,
-    RewriteSelectTop,
-    RewriteAnyComparisons,
-    RewriteSelectItemAliases,
-    QualifyOrderByNames,
-    RewriteForXmlAuto,
-    RewriteConversions,
-    RewriteFunctions,
-    RewritePlus,
-    CollateTextExpressions,
+    RefuseUnsupported,     TranslateCall,
+    TranslateSetOption,    DeclareColumns,
+    RemoveHints,           RewriteTopOfWrites,
+    ResolveNames,          RewriteSelectTop,
+    RewriteAnyComparisons, RewriteSelectItemAliases,
+    QualifyOrderByNames,   RewriteForXmlAuto,
+    RewriteConversions,    RewriteFunctions,
+    RewritePlus,           CollateTextExpressions,
     AddLikeRanges,
 };
 
@@ -39,8 +31,10 @@ std::vector<TSqlTokens> SplitBatch(const TSqlTokens& tokens) {
     std::vector<TSqlTokens> statements(1);
     int depth = 0;
     for (const TSqlToken& token : tokens) {
-        if (token.IsSymbol(u"(") || token.IsSymbol(u"{")) ++depth;
-        if (token.IsSymbol(u")") || token.IsSymbol(u"}")) --depth;
+        if (token.IsSymbol(u"(") || token.IsSymbol(u"{"))
+            ++depth;
+        if (token.IsSymbol(u")") || token.IsSymbol(u"}"))
+            --depth;
         if (depth == 0 && token.IsSymbol(u";")) {
             statements.emplace_back();
             continue;
@@ -48,7 +42,8 @@ std::vector<TSqlTokens> SplitBatch(const TSqlTokens& tokens) {
         statements.back().push_back(token);
     }
     std::erase_if(statements, [](const TSqlTokens& statement) {
-        return std::all_of(statement.begin(), statement.end(), [](const TSqlToken& t) { return t.IsBlank(); });
+        return std::all_of(statement.begin(), statement.end(),
+                           [](const TSqlToken& t) { return t.IsBlank(); });
     });
     return statements;
 }
@@ -56,12 +51,16 @@ std::vector<TSqlTokens> SplitBatch(const TSqlTokens& tokens) {
 TTranslatedStatement::TTempAction TempActionOf(const TSqlTokens& tokens) {
     TSqlTokens words;
     for (const TSqlToken& token : tokens) {
-        if (!token.IsBlank()) words.push_back(token);
-        if (words.size() == 2) break;
+        if (!token.IsBlank())
+            words.push_back(token);
+        if (words.size() == 2)
+            break;
     }
     if (words.size() == 2 && words[1].Is(u"TABLE")) {
-        if (words[0].Is(u"CREATE")) return TTranslatedStatement::TTempAction::Create;
-        if (words[0].Is(u"DROP")) return TTranslatedStatement::TTempAction::Drop;
+        if (words[0].Is(u"CREATE"))
+            return TTranslatedStatement::TTempAction::Create;
+        if (words[0].Is(u"DROP"))
+            return TTranslatedStatement::TTempAction::Drop;
     }
     return TTranslatedStatement::TTempAction::Other;
 }
@@ -79,9 +78,11 @@ struct TLiteralFreeText {
 
 // The name of a global temporary table that a name token holds, or nothing.
 std::optional<QString> TempTableOf(const TSqlTokenView& token) {
-    if (token.Kind != TSqlTokenKind::Identifier && token.Kind != TSqlTokenKind::QuotedIdentifier) return {};
+    if (token.Kind != TSqlTokenKind::Identifier && token.Kind != TSqlTokenKind::QuotedIdentifier)
+        return {};
     QString name = TSqlToken{token.Kind, token.Text.toString()}.Name();
-    if (!name.startsWith(u"##") || name.size() == 2) return {};
+    if (!name.startsWith(u"##") || name.size() == 2)
+        return {};
     return name;
 }
 
@@ -96,7 +97,8 @@ TLiteralFreeText TakeOutStringLiterals(const QString& sql) {
     qsizetype copied = 0;  // the text before it is in the skeleton
     bool afterLike = false;
     while (const auto token = scanner.Next()) {
-        if (token->Kind == TSqlTokenKind::Whitespace || token->Kind == TSqlTokenKind::Comment) continue;
+        if (token->Kind == TSqlTokenKind::Whitespace || token->Kind == TSqlTokenKind::Comment)
+            continue;
         const qsizetype start = token->Text.data() - sql.data();
         if (token->Kind == TSqlTokenKind::String && !afterLike) {
             result.Skeleton += QStringView(sql).mid(copied, start - copied);
@@ -104,7 +106,8 @@ TLiteralFreeText TakeOutStringLiterals(const QString& sql) {
             result.Literals.append(token->Text.toString());
             copied = start + token->Text.size();
         } else if (const auto table = TempTableOf(*token)) {
-            if (result.TempTable.isEmpty()) result.TempTable = *table;
+            if (result.TempTable.isEmpty())
+                result.TempTable = *table;
             if (result.TempTable.compare(*table, Qt::CaseInsensitive) == 0) {
                 result.Skeleton += QStringView(sql).mid(copied, start - copied);
                 result.Skeleton += QStringLiteral("[##]");
@@ -121,24 +124,29 @@ TLiteralFreeText TakeOutStringLiterals(const QString& sql) {
 // A string literal as SQLite takes it: ISO date and time literals become day numbers, N'...' loses its N.
 QString SqliteLiteral(const QString& literal) {
     constexpr qsizetype DateLiteralLength = 25;  // 'yyyy-MM-ddTHH:mm:ss.zzz'
-    if (literal.startsWith(u'\'') && literal.size() != DateLiteralLength) return literal;
+    if (literal.startsWith(u'\'') && literal.size() != DateLiteralLength)
+        return literal;
     const QString value = TSqlToken{TSqlTokenKind::String, literal}.StringValue();
-    if (const auto date = ParseSqlDateTimeLiteral(value)) return QString::number(DateTimeToDayNumber(*date), 'g', 17);
+    if (const auto date = ParseSqlDateTimeLiteral(value))
+        return QString::number(DateTimeToDayNumber(*date), 'g', 17);
     return literal.startsWith(u'\'') ? literal : QuotedStr(value);
 }
 
 // Replaces every marker '\x01N' of sql by literal N.
 QString PutBackLiterals(const QString& sql, const QStringList& literals) {
-    if (literals.isEmpty()) return sql;
+    if (literals.isEmpty())
+        return sql;
     QString result;
     result.reserve(sql.size() + 64);
     const qsizetype size = sql.size();
     qsizetype copied = 0;
     for (qsizetype i = 0; i + 1 < size; ++i) {
-        if (sql[i] != u'\'' || sql[i + 1] != u'\x01') continue;
+        if (sql[i] != u'\'' || sql[i + 1] != u'\x01')
+            continue;
         qsizetype close = i + 2;
         int index = 0;
-        while (close < size && sql[close].isDigit()) index = index * 10 + sql[close++].digitValue();
+        while (close < size && sql[close].isDigit())
+            index = index * 10 + sql[close++].digitValue();
         result += QStringView(sql).mid(copied, i - copied);
         result += SqliteLiteral(literals.at(index));
         copied = close + 1;
@@ -158,15 +166,18 @@ std::vector<TTranslatedStatement> TTsqlTranslator::Translate(const QString& tsql
     auto cached = FCache.constFind(text.Skeleton);
     if (cached == FCache.constEnd()) {
         // One translation makes room, so that the statements in use stay.
-        if (FCache.size() >= CacheSize) FCache.erase(FCache.begin());
+        if (FCache.size() >= CacheSize)
+            FCache.erase(FCache.begin());
         cached = FCache.insert(text.Skeleton, TranslateStatements(text.Skeleton));
     }
     std::vector<TTranslatedStatement> result = *cached;
     for (TTranslatedStatement& statement : result) {
         statement.Sql = PutBackLiterals(statement.Sql, text.Literals);
-        if (statement.TempTable == u"##") statement.TempTable = text.TempTable;
+        if (statement.TempTable == u"##")
+            statement.TempTable = text.TempTable;
         for (const QString& argument : statement.Arguments) {
-            if (argument.contains(u'\x01')) Unsupported(QStringLiteral("CALL with literal arguments"));
+            if (argument.contains(u'\x01'))
+                Unsupported(QStringLiteral("CALL with literal arguments"));
         }
     }
     return result;
@@ -179,11 +190,13 @@ std::vector<TTranslatedStatement> TTsqlTranslator::TranslateStatements(const QSt
         TTsqlStatement rewritten(std::move(statement), FCatalog, FCurrentDatabase, FColumnTypes);
         for (const TRewriteStep step : RewriteSteps) {
             step(rewritten);
-            if (rewritten.Finished) break;
+            if (rewritten.Finished)
+                break;
         }
         TTranslatedStatement& translated = rewritten.Result;
         translated.Sql = JoinTokens(rewritten.Tokens).trimmed();
-        if (translated.Kind == TTranslatedStatement::TKind::TempTable) translated.TempAction = action;
+        if (translated.Kind == TTranslatedStatement::TKind::TempTable)
+            translated.TempAction = action;
         result.push_back(std::move(translated));
     }
     return result;

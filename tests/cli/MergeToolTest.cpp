@@ -19,17 +19,21 @@ protected:
     void SetUp() override { FSite = TTestSite::Shared().Copy(); }
 
     TRun Tool(const QStringList& arguments, const QString& password = TTestSite::AdminPassword) {
-        return RunTool(FSite->Folder(), QStringList{QStringLiteral(ZUDARUVU_MERGE_EXE)} + arguments, password);
+        return RunTool(FSite->Folder(), QStringList{QStringLiteral(ZUDARUVU_MERGE_EXE)} + arguments,
+                       password);
     }
 
     QStringList Planted(const QString& recordType, const QString& kind) const {
         QStringList groups;
         for (const TPlantedGroup& group : FSite->Planted())
-            if (group.RecordType == recordType && group.Kind == kind) groups.append(group.Numbers.join(u'\t'));
+            if (group.RecordType == recordType && group.Kind == kind)
+                groups.append(group.Numbers.join(u'\t'));
         return groups;
     }
 
-    int Count(const QString& database, const QString& sql) const { return FSite->Rows(database, sql).at(0).at(0).toInt(); }
+    int Count(const QString& database, const QString& sql) const {
+        return FSite->Rows(database, sql).at(0).at(0).toInt();
+    }
 
     std::unique_ptr<TTestSite> FSite;
 };
@@ -43,15 +47,19 @@ TEST_F(MergeToolTest, ListsTheGroupsOfDuplicates) {
 }
 
 TEST_F(MergeToolTest, MergesAGivenSelectionOntoItsMainRecord) {
-    const QStringList group = Planted(QStringLiteral("MBI"), QStringLiteral("Duplicates")).first().split(u'\t');
+    const QStringList group =
+        Planted(QStringLiteral("MBI"), QStringLiteral("Duplicates")).first().split(u'\t');
     const TRun run = Tool(QStringList{"--user", "ADMIN", "merge", "--type", "Businesses", "--main"} + group);
     ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
     EXPECT_TRUE(run.Err.contains(QStringLiteral("Find/Replace MBINo")));
     for (const QString& duplicate : group.mid(1)) {
-        EXPECT_EQ(Count(QStringLiteral("MBI"), QStringLiteral("SELECT COUNT(*) FROM MBI WHERE ECSOBID = '%1'").arg(duplicate)), 0);
-        EXPECT_EQ(Count(QStringLiteral("VAZ"), QStringLiteral("SELECT COUNT(*) FROM ZudAruvuLog WHERE ErrCode = 0 AND "
-                                                              "ReportNo = '%1' AND OldReportNo = '%2'")
-                                                   .arg(group.first(), duplicate)),
+        EXPECT_EQ(Count(QStringLiteral("MBI"),
+                        QStringLiteral("SELECT COUNT(*) FROM MBI WHERE ECSOBID = '%1'").arg(duplicate)),
+                  0);
+        EXPECT_EQ(Count(QStringLiteral("VAZ"),
+                        QStringLiteral("SELECT COUNT(*) FROM ZudAruvuLog WHERE ErrCode = 0 AND "
+                                       "ReportNo = '%1' AND OldReportNo = '%2'")
+                            .arg(group.first(), duplicate)),
                   1);
     }
     EXPECT_EQ(Tool({"merge", "--type", "Businesses", "--main", group.first(), "NOSUCH99"}).ExitCode, 2);
@@ -66,7 +74,8 @@ TEST_F(MergeToolTest, AnAutomaticMergeReportsWhatItCollected) {
     ASSERT_FALSE(Planted(QStringLiteral("MNI"), QStringLiteral("BiometricConflict")).isEmpty());
     const TRun persons = Tool({"auto", "--type", "Names"});
     EXPECT_EQ(persons.ExitCode, 1);
-    EXPECT_TRUE(persons.Err.contains(QStringLiteral("The following errors have been encountered during merge:")));
+    EXPECT_TRUE(
+        persons.Err.contains(QStringLiteral("The following errors have been encountered during merge:")));
     EXPECT_TRUE(persons.Err.contains(QStringLiteral("Biometric data cannot be merged")));
     EXPECT_TRUE(RecordLocksIn(FSite->Folder() + QStringLiteral("/db")).isEmpty()) << "no lock is left behind";
 }
@@ -77,7 +86,8 @@ TEST_F(MergeToolTest, RefusesToRunWithoutLoginRightOrSite) {
     EXPECT_TRUE(clerk.Err.contains(
         QStringLiteral("Insufficient Rights to Access this Module... Contact your System Administrator.")));
 
-    const TRun wrongPassword = Tool({"--user", "ADMIN", "groups", "--type", "Names"}, QStringLiteral("WRONG1234"));
+    const TRun wrongPassword =
+        Tool({"--user", "ADMIN", "groups", "--type", "Names"}, QStringLiteral("WRONG1234"));
     EXPECT_EQ(wrongPassword.ExitCode, 2);
     EXPECT_TRUE(wrongPassword.Err.contains(QStringLiteral("Login failed.")));
     EXPECT_FALSE(wrongPassword.Err.contains(QStringLiteral("WRONG1234"))) << "the password is never shown";
@@ -86,11 +96,14 @@ TEST_F(MergeToolTest, RefusesToRunWithoutLoginRightOrSite) {
     EXPECT_EQ(Tool({"merge", "--type", "Names"}).ExitCode, 2);
 
     // A selection without a record besides the main one: nothing to merge, nothing logged.
-    const QString main = Planted(QStringLiteral("MNI"), QStringLiteral("Duplicates")).first().section(u'\t', 0, 0);
-    for (const QStringList& numbers : {QStringList{main}, QStringList{main, main}, QStringList{main, main.toLower()}}) {
+    const QString main =
+        Planted(QStringLiteral("MNI"), QStringLiteral("Duplicates")).first().section(u'\t', 0, 0);
+    for (const QStringList& numbers :
+         {QStringList{main}, QStringList{main, main}, QStringList{main, main.toLower()}}) {
         const TRun alone = Tool(QStringList{"merge", "--type", "Names", "--main"} + numbers);
         EXPECT_EQ(alone.ExitCode, 2) << numbers.join(u' ').toStdString();
-        EXPECT_TRUE(alone.Err.contains(QStringLiteral("merge needs the main record and at least one duplicate.")));
+        EXPECT_TRUE(
+            alone.Err.contains(QStringLiteral("merge needs the main record and at least one duplicate.")));
     }
     EXPECT_EQ(Count(QStringLiteral("VAZ"), QStringLiteral("SELECT COUNT(*) FROM ZudAruvuLog")), 0);
 

@@ -6,7 +6,9 @@
 
 namespace {
 
-[[gnu::noinline]] void RaiseFromHere() { throw EQvError(QStringLiteral("failed")); }
+[[gnu::noinline]] void RaiseFromHere() {
+    throw EQvError(QStringLiteral("failed"));
+}
 
 TEST(CallStackTest, AnErrorKnowsWhereItWasRaised) {
     try {

@@ -25,13 +25,16 @@ INSERT INTO ConnectLib VALUES
   ('MNI', 'Provider=SQLite;Data Source=../db;Initial Catalog=MNI', 'mni.chm', NULL, 0, 'c2'),
   ('Broken', 'Provider=SQLite;Data Source=../db;Initial Catalog=Nowhere', NULL, NULL, 0, 'c3');
 )"));
-        FDatabases.Run(QStringLiteral("MNI"), QStringLiteral("CREATE TABLE MNI (ECSOID VARCHAR(15)); INSERT INTO MNI VALUES ('P1');"));
+        FDatabases.Run(
+            QStringLiteral("MNI"),
+            QStringLiteral("CREATE TABLE MNI (ECSOID VARCHAR(15)); INSERT INTO MNI VALUES ('P1');"));
         // The site file sits in Quorvane.Cfg beside the db folder and names it relatively.
         const QString configFolder = QDir(FDatabases.Folder()).filePath(QStringLiteral("../Quorvane.Cfg"));
         QDir().mkpath(configFolder);
         FIniFile = QDir(configFolder).filePath(QStringLiteral("Quorvane.ini"));
-        WriteIni(QStringLiteral("[DataProvider]\nConnStr=Provider=SQLite;Data Source=../db;Initial Catalog=Cfg\n"
-                                "[Paths]\nHelpPath=/help\nLogPath=/log\n"));
+        WriteIni(
+            QStringLiteral("[DataProvider]\nConnStr=Provider=SQLite;Data Source=../db;Initial Catalog=Cfg\n"
+                           "[Paths]\nHelpPath=/help\nLogPath=/log\n"));
     }
 
     void WriteIni(const QString& text) {
@@ -51,19 +54,21 @@ TEST_F(ConnectLibTest, ProgramNamesResolveThroughConnectLibAtEveryConnect) {
               QStringLiteral("Provider=SQLite;Data Source=../db;Initial Catalog=MNI"));
     EXPECT_TRUE(config.GetConnectString(QStringLiteral("Unknown")).isEmpty());
     EXPECT_EQ(config.GetHelpPath(QStringLiteral("MNI")), QStringLiteral("mni.chm"));
-    EXPECT_EQ(config.GetHelpPath(QStringLiteral("Cfg")), QStringLiteral("/help")) << "UseInitial gives the site's own";
+    EXPECT_EQ(config.GetHelpPath(QStringLiteral("Cfg")), QStringLiteral("/help"))
+        << "UseInitial gives the site's own";
     EXPECT_EQ(config.GetProgramList(), QStringList({"Broken", "Cfg", "MNI"}));
 
     TQvSQLDatabase connection;
     connection.SetQvConfigInfo(&config);
     connection.SetProgramName(QStringLiteral("MNI"));
-    EXPECT_EQ(QueryValue(connection, QStringLiteral("SELECT ECSOID FROM MNI")).toString(), QStringLiteral("P1"));
+    EXPECT_EQ(QueryValue(connection, QStringLiteral("SELECT ECSOID FROM MNI")).toString(),
+              QStringLiteral("P1"));
     EXPECT_EQ(connection.Database(), QStringLiteral("MNI"));
 
     // A changed row is used by the next connect.
     connection.Disconnect();
-    FDatabases.Connect(QStringLiteral("Cfg"))->ExecSQL(
-        QStringLiteral("UPDATE ConnectLib SET UseInitial = 1 WHERE ProgramID = 'MNI'"));
+    FDatabases.Connect(QStringLiteral("Cfg"))
+        ->ExecSQL(QStringLiteral("UPDATE ConnectLib SET UseInitial = 1 WHERE ProgramID = 'MNI'"));
     connection.Connect();
     EXPECT_EQ(connection.Database(), QStringLiteral("Cfg"));
 }
@@ -77,14 +82,17 @@ TEST_F(ConnectLibTest, ConnectingWithoutAUsableRowFailsClearly) {
         connection.Connect();
         FAIL() << "connected without a ConnectLib row";
     } catch (const EDatabaseError& error) {
-        EXPECT_EQ(error.Message(), QStringLiteral("The site configuration has no connection for program 'OFFENSE' (ConnectLib)."));
+        EXPECT_EQ(
+            error.Message(),
+            QStringLiteral("The site configuration has no connection for program 'OFFENSE' (ConnectLib)."));
     }
     connection.SetProgramName(QStringLiteral("Broken"));
     try {
         connection.Connect();
         FAIL() << "connected to a missing database";
     } catch (const EDatabaseError& error) {
-        EXPECT_TRUE(error.Message().startsWith(QStringLiteral("Database 'Nowhere' does not exist"))) << error.what();
+        EXPECT_TRUE(error.Message().startsWith(QStringLiteral("Database 'Nowhere' does not exist")))
+            << error.what();
     }
     EXPECT_FALSE(connection.Connected());
 
@@ -100,7 +108,8 @@ TEST_F(ConnectLibTest, ConnectingWithoutAUsableRowFailsClearly) {
 }
 
 TEST_F(ConnectLibTest, AConfigurationDatabaseWithoutConnectLibFailsTheLookup) {
-    WriteIni(QStringLiteral("[DataProvider]\nConnStr=Provider=SQLite;Data Source=../db;Initial Catalog=MNI\n"));
+    WriteIni(
+        QStringLiteral("[DataProvider]\nConnStr=Provider=SQLite;Data Source=../db;Initial Catalog=MNI\n"));
     TQvConfigInfo config(FIniFile);
     EXPECT_THROW(config.GetConnectString(QStringLiteral("MNI")), EDatabaseError);
 }

@@ -42,17 +42,19 @@ TEST_F(DataSetTest, ReadsTypedValuesAndMovesThroughRows) {
     EXPECT_EQ(agencies->FieldByName(QStringLiteral("org_abbrev")).AsString(), QStringLiteral("FD"));
     EXPECT_TRUE(agencies->FieldByName(QStringLiteral("Founded")).IsNull());
     agencies->Last();
-    EXPECT_EQ(agencies->FieldByName(QStringLiteral("ORG")).AsString(), QStringLiteral("Sheriff's Office")) << "trailing blanks trimmed";
+    EXPECT_EQ(agencies->FieldByName(QStringLiteral("ORG")).AsString(), QStringLiteral("Sheriff's Office"))
+        << "trailing blanks trimmed";
     EXPECT_TRUE(agencies->FieldByName(QStringLiteral("PRIMARY")).AsBoolean());
-    EXPECT_EQ(agencies->FieldByName(QStringLiteral("Founded")).AsDateTime(), QDateTime(QDate(2000, 1, 3), QTime(12, 0)));
+    EXPECT_EQ(agencies->FieldByName(QStringLiteral("Founded")).AsDateTime(),
+              QDateTime(QDate(2000, 1, 3), QTime(12, 0)));
     EXPECT_EQ(agencies->FieldByName(QStringLiteral("Pop_Served")).AsInteger(), 250000);
     agencies->Next();
     EXPECT_TRUE(agencies->Eof());
     agencies->Prior();
     EXPECT_EQ(agencies->FieldByName(QStringLiteral("ORG_ABBREV")).AsString(), QStringLiteral("PD"));
 
-    EXPECT_TRUE(agencies->Locate(QStringLiteral("ORG_ABBREV;PRIMARY"), QVariantList{QStringLiteral("so"), true},
-                                 {.CaseInsensitive = true}));
+    EXPECT_TRUE(agencies->Locate(QStringLiteral("ORG_ABBREV;PRIMARY"),
+                                 QVariantList{QStringLiteral("so"), true}, {.CaseInsensitive = true}));
     EXPECT_EQ(agencies->RecNo(), 2);
     EXPECT_FALSE(agencies->Locate(QStringLiteral("ORG_ABBREV"), QStringLiteral("XX")));
     EXPECT_EQ(agencies->RecNo(), 2) << "a failed locate stays put";
@@ -67,21 +69,25 @@ TEST_F(DataSetTest, ForwardOnlyReadingKeepsOneRow) {
     agencies->Open();
     EXPECT_EQ(agencies->RecordCount(), -1);
     QStringList seen;
-    for (; !agencies->Eof(); agencies->Next()) seen.append(agencies->Fields(0).AsString());
+    for (; !agencies->Eof(); agencies->Next())
+        seen.append(agencies->Fields(0).AsString());
     EXPECT_EQ(seen, QStringList({"FD", "PD", "SO"}));
     EXPECT_THROW(agencies->Prior(), EDatabaseError);
     EXPECT_THROW(agencies->First(), EDatabaseError);
 }
 
 TEST_F(DataSetTest, PostAndDeleteWriteTheUpdateTable) {
-    auto agencies = Query(QStringLiteral("SELECT ORG_ABBREV, ORG, UNIQUEKEY FROM CFGAGNCY (READUNCOMMITTED) WHERE ORG_ABBREV <> :Skip"));
+    auto agencies = Query(QStringLiteral(
+        "SELECT ORG_ABBREV, ORG, UNIQUEKEY FROM CFGAGNCY (READUNCOMMITTED) WHERE ORG_ABBREV <> :Skip"));
     agencies->ParamByName(QStringLiteral("Skip")).Value = QStringLiteral("FD");
     agencies->Open();
     ASSERT_EQ(agencies->RecordCount(), 2);
     agencies->Edit();
-    agencies->FieldByName(QStringLiteral("ORG")).SetValue(QStringLiteral("Sheriff's Office of O'Neil County"));
+    agencies->FieldByName(QStringLiteral("ORG"))
+        .SetValue(QStringLiteral("Sheriff's Office of O'Neil County"));
     agencies->Post();
-    EXPECT_EQ(QueryValue(*FConnection, QStringLiteral("SELECT ORG FROM CFGAGNCY WHERE UNIQUEKEY = 'a1'")).toString(),
+    EXPECT_EQ(QueryValue(*FConnection, QStringLiteral("SELECT ORG FROM CFGAGNCY WHERE UNIQUEKEY = 'a1'"))
+                  .toString(),
               QStringLiteral("Sheriff's Office of O'Neil County"));
 
     agencies->Append();
@@ -125,21 +131,26 @@ TEST_F(DataSetTest, MacrosOrderByAndTables) {
 }
 
 TEST_F(DataSetTest, StoredProceduresPassParametersByPositionBothWays) {
-    TEmbeddedRoutines::RegisterProcedure({QStringLiteral("test_Next"), {"NumberType", "Agency", "NextNumber"}, {},
-                                          [](TEmbeddedDatabase&, TParams& params) {
-                                              params.ParamByName(QStringLiteral("NextNumber")).Value =
-                                                  params.ParamByName(QStringLiteral("Agency")).Value.toString() +
-                                                  params.ParamByName(QStringLiteral("NumberType")).Value.toString() + u'7';
-                                              return 0;
-                                          }});
+    TEmbeddedRoutines::RegisterProcedure(
+        {QStringLiteral("test_Next"),
+         {"NumberType", "Agency", "NextNumber"},
+         {},
+         [](TEmbeddedDatabase&, TParams& params) {
+             params.ParamByName(QStringLiteral("NextNumber")).Value =
+                 params.ParamByName(QStringLiteral("Agency")).Value.toString() +
+                 params.ParamByName(QStringLiteral("NumberType")).Value.toString() + u'7';
+             return 0;
+         }});
     TQvMSStoredProc procedure;
     procedure.SetConnection(FConnection.get());
     procedure.SetStoredProcName(QStringLiteral("test_Next;1"));
     procedure.Params().Add(QStringLiteral("RETURN_VALUE"), {}, TFieldType::Integer, TParamDirection::Result);
     procedure.Params().Add(QStringLiteral("Kind"), QStringLiteral("MNI"), TFieldType::String);
     procedure.Params().Add(QStringLiteral("Agency"), QStringLiteral("SO"), TFieldType::String);
-    procedure.Params().Add(QStringLiteral("NextNumber"), {}, TFieldType::String, TParamDirection::InputOutput, 15);
-    EXPECT_EQ(procedure.CallText(), QStringLiteral("{:RETURN_VALUE = CALL test_Next;1 (:Kind, :Agency, :NextNumber)}"));
+    procedure.Params().Add(QStringLiteral("NextNumber"), {}, TFieldType::String, TParamDirection::InputOutput,
+                           15);
+    EXPECT_EQ(procedure.CallText(),
+              QStringLiteral("{:RETURN_VALUE = CALL test_Next;1 (:Kind, :Agency, :NextNumber)}"));
     procedure.ExecProc();
     EXPECT_EQ(procedure.ParamByName(QStringLiteral("RETURN_VALUE")).Value.toInt(), 0);
     EXPECT_EQ(procedure.ParamByName(QStringLiteral("NextNumber")).Value.toString(), QStringLiteral("SOMNI7"));

@@ -20,7 +20,9 @@
 
 namespace {
 
-int Count(TQvSQLDatabase& connection) { return QueryValue(connection, QStringLiteral("SELECT COUNT(*) FROM T")).toInt(); }
+int Count(TQvSQLDatabase& connection) {
+    return QueryValue(connection, QStringLiteral("SELECT COUNT(*) FROM T")).toInt();
+}
 
 TEST(EmbeddedSessionTest, AnOpenTransactionEndsWithItsConnection) {
     TTestDatabases databases;
@@ -46,7 +48,8 @@ TEST(EmbeddedSessionTest, ASiteMadeAgainInTheSameFolderIsReadAfresh) {
 
     ASSERT_TRUE(QDir(databases.Folder()).removeRecursively());
     ASSERT_TRUE(QDir().mkpath(databases.Folder()));
-    databases.Run(QStringLiteral("Site"), QStringLiteral("CREATE TABLE T (V INT); INSERT INTO T VALUES (1), (2), (3)"));
+    databases.Run(QStringLiteral("Site"),
+                  QStringLiteral("CREATE TABLE T (V INT); INSERT INTO T VALUES (1), (2), (3)"));
     EXPECT_EQ(Count(*databases.Connect(QStringLiteral("Site"))), 3);
 }
 
@@ -65,7 +68,8 @@ TEST(EmbeddedSessionTest, ATransactionAndAStatementOverTheSameTwoDatabasesNeverW
     QString failure;
     std::thread other([&] {
         try {
-            databases.Connect(QStringLiteral("Site"))->ExecSQL(QStringLiteral("INSERT INTO Log..L SELECT V FROM T"));
+            databases.Connect(QStringLiteral("Site"))
+                ->ExecSQL(QStringLiteral("INSERT INTO Log..L SELECT V FROM T"));
         } catch (const EQvError& error) {
             failure = error.Message();
         }
@@ -88,7 +92,8 @@ TEST(EmbeddedSessionTest, AReaderOfSeveralDatabasesAndACommitTakeTurns) {
     databases.Run(QStringLiteral("Site"), QStringLiteral("CREATE TABLE T (V INT); INSERT INTO T VALUES (1)"));
     databases.Run(QStringLiteral("Log"), QStringLiteral("CREATE TABLE L (V INT); INSERT INTO L VALUES (10)"));
     const auto readBoth = [&] {
-        return QueryValue(*databases.Connect(QStringLiteral("Log")), QStringLiteral("SELECT L.V + T.V FROM L, Site..T"))
+        return QueryValue(*databases.Connect(QStringLiteral("Log")),
+                          QStringLiteral("SELECT L.V + T.V FROM L, Site..T"))
             .toInt();
     };
     auto writer = databases.Connect(QStringLiteral("Site"));
@@ -115,7 +120,8 @@ TEST(EmbeddedSessionTest, AReaderOfSeveralDatabasesAndACommitTakeTurns) {
     committing.emplace(databases.Folder(), TSiteLock::TKind::Commit, TSiteLock::TMode::Exclusive);
     std::atomic<int> readOfBoth = 0;
     std::thread reader([&] { readOfBoth = readBoth(); });
-    EXPECT_EQ(QueryValue(*databases.Connect(QStringLiteral("Log")), QStringLiteral("SELECT V FROM L")).toInt(), 20);
+    EXPECT_EQ(
+        QueryValue(*databases.Connect(QStringLiteral("Log")), QStringLiteral("SELECT V FROM L")).toInt(), 20);
     QThread::msleep(200);
     EXPECT_EQ(readOfBoth, 0) << "read both files during a commit";
     committing.reset();
@@ -125,7 +131,8 @@ TEST(EmbeddedSessionTest, AReaderOfSeveralDatabasesAndACommitTakeTurns) {
 
 TEST(EmbeddedSessionTest, AFileWithAWriteAheadLogChangesOverToARollbackJournalWhenNoOneElseHasIt) {
     TTestDatabases databases;
-    databases.Run(QStringLiteral("Site"), QStringLiteral("PRAGMA journal_mode = WAL; CREATE TABLE T (V INT)"));
+    databases.Run(QStringLiteral("Site"),
+                  QStringLiteral("PRAGMA journal_mode = WAL; CREATE TABLE T (V INT)"));
     const QString file = QDir(databases.Folder()).filePath(QStringLiteral("Site.sqlite"));
     {
         TSqliteConnection other(file, false);
@@ -134,7 +141,8 @@ TEST(EmbeddedSessionTest, AFileWithAWriteAheadLogChangesOverToARollbackJournalWh
             databases.Connect(QStringLiteral("Site"));
             FAIL() << "a file in use with its write-ahead log was taken";
         } catch (const EDatabaseError& error) {
-            EXPECT_TRUE(error.Message().startsWith(QStringLiteral("The database file '%1' keeps a write-ahead log").arg(file)))
+            EXPECT_TRUE(error.Message().startsWith(
+                QStringLiteral("The database file '%1' keeps a write-ahead log").arg(file)))
                 << error.what();
         }
     }

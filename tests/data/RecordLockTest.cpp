@@ -34,9 +34,11 @@ protected:
     // The names of the lock tables that exist now, as every process sees them.
     QStringList LockTables() const { return RecordLocksIn(FDatabases.Folder()); }
 
-    std::unique_ptr<TQvMSQuery> OpenAddresses(TQvSQLDatabase& connection, const QString& condition = QStringLiteral("1 = 1")) {
+    std::unique_ptr<TQvMSQuery> OpenAddresses(TQvSQLDatabase& connection,
+                                              const QString& condition = QStringLiteral("1 = 1")) {
         auto query = connection.CreateDataSet();
-        query->SetSQLText(QStringLiteral("SELECT * FROM MNI_ADD WHERE ") + condition + QStringLiteral(" ORDER BY UniqueKey"));
+        query->SetSQLText(QStringLiteral("SELECT * FROM MNI_ADD WHERE ") + condition +
+                          QStringLiteral(" ORDER BY UniqueKey"));
         query->Open();
         return query;
     }
@@ -59,7 +61,8 @@ TEST_F(RecordLockTest, EditHoldsTheRowLockUntilPostCancelOrClose) {
     addresses->FieldByName(QStringLiteral("Street")).SetValue(QStringLiteral("MAIN STREET"));
     addresses->Post();
     EXPECT_TRUE(LockTables().isEmpty());
-    EXPECT_EQ(QueryValue(*connection, QStringLiteral("SELECT Street FROM MNI_ADD WHERE UniqueKey = 'key1'")).toString(),
+    EXPECT_EQ(QueryValue(*connection, QStringLiteral("SELECT Street FROM MNI_ADD WHERE UniqueKey = 'key1'"))
+                  .toString(),
               QStringLiteral("MAIN STREET"));
 
     addresses->Edit();
@@ -80,7 +83,9 @@ TEST_F(RecordLockTest, EditHoldsTheRowLockUntilPostCancelOrClose) {
     EXPECT_TRUE(LockTables().isEmpty()) << "asking leaves no lock behind";
     addresses->Delete();
     EXPECT_TRUE(LockTables().isEmpty());
-    EXPECT_EQ(QueryValue(*connection, QStringLiteral("SELECT COUNT(*) FROM MNI_ADD WHERE UniqueKey = 'key9'")).toInt(), 0);
+    EXPECT_EQ(QueryValue(*connection, QStringLiteral("SELECT COUNT(*) FROM MNI_ADD WHERE UniqueKey = 'key9'"))
+                  .toInt(),
+              0);
 }
 
 // A schema change of tempdb would make every connection to it prepare its statements afresh.
@@ -121,13 +126,15 @@ TEST_F(RecordLockTest, ARowEditedElsewhereCannotBeEditedAndTheMessageNamesTheHol
         addresses->Edit();
         FAIL() << "the row was edited twice";
     } catch (const EQvDBLockError& error) {
-        const QRegularExpression message(QStringLiteral(
-            "^The requested lock could not be granted\\.\r\n\r\nThe record is already being edited\\.\r\n"
-            "     User Name: %1\r\n     Computer Name: %2\r\n     Program Name: %3\r\n     Time Locked: .+\r\n"
-            "     Table Name: MNI_ADD$")
-                                             .arg(QRegularExpression::escape(OsUserName().left(30)),
-                                                  QRegularExpression::escape(ComputerName().left(30)),
-                                                  QRegularExpression::escape(ProgramFileName().left(30))));
+        const QRegularExpression message(
+            QStringLiteral(
+                "^The requested lock could not be granted\\.\r\n\r\nThe record is already being edited\\.\r\n"
+                "     User Name: %1\r\n     Computer Name: %2\r\n     Program Name: %3\r\n     Time Locked: "
+                ".+\r\n"
+                "     Table Name: MNI_ADD$")
+                .arg(QRegularExpression::escape(OsUserName().left(30)),
+                     QRegularExpression::escape(ComputerName().left(30)),
+                     QRegularExpression::escape(ProgramFileName().left(30))));
         EXPECT_TRUE(message.match(error.Message()).hasMatch()) << error.what();
         EXPECT_EQ(error.UniqueKey, QStringLiteral("key1"));
     }
@@ -138,7 +145,8 @@ TEST_F(RecordLockTest, ARowEditedElsewhereCannotBeEditedAndTheMessageNamesTheHol
     EXPECT_TRUE(mine->LockRecord(QStringLiteral("MNI..MNI_ADD"), QStringLiteral("key2")));
     EXPECT_THROW(mine->LockRecord(QStringLiteral("MNI..MNI_ADD"), QStringLiteral("key2")), EQvDBLockError);
     EXPECT_FALSE(mine->LockRecord(QStringLiteral("MNI..MNI_ADD"), QStringLiteral("nokey")));
-    EXPECT_TRUE(mine->UnlockRecord(QString(), QStringLiteral("KEY2"))) << "keys compare without regard to case";
+    EXPECT_TRUE(mine->UnlockRecord(QString(), QStringLiteral("KEY2")))
+        << "keys compare without regard to case";
     EXPECT_FALSE(mine->UnlockRecord(QString(), QStringLiteral("key2")));
 }
 
@@ -148,7 +156,8 @@ TEST_F(RecordLockTest, LockRecordsIsAllOrNothing) {
     ASSERT_TRUE(theirs->LockRecord(QStringLiteral("MNI_ADD"), QStringLiteral("key2")));
 
     QStringList keys{QStringLiteral("stale")};
-    EXPECT_THROW(mine->LockRecords(QStringLiteral("MNI..MNI_ADD"), QStringLiteral("ECSOID = 'P1'"), &keys), EQvDBLockError);
+    EXPECT_THROW(mine->LockRecords(QStringLiteral("MNI..MNI_ADD"), QStringLiteral("ECSOID = 'P1'"), &keys),
+                 EQvDBLockError);
     EXPECT_TRUE(keys.isEmpty());
     EXPECT_EQ(LockTables(), QStringList({"##LOCK-MNI.MNI_ADD.key2"}));
 
@@ -187,7 +196,8 @@ TEST(UniqueKeyTest, KeysHave22CharactersOfTheAlphabet) {
     EXPECT_EQ(UniqueKeyFromGuid(QUuid(QStringLiteral("{FFFFFFFF-FFFF-FFFF-FFFF-FFFFFFFFFFFF}"))),
               QStringLiteral("3|") + QString(20, u'|'));
     const QRegularExpression shape(QStringLiteral("^[0-3][0-9A-Za-z{|]{21}$"));
-    for (int i = 0; i < 200; ++i) EXPECT_TRUE(shape.match(NewUniqueKey()).hasMatch());
+    for (int i = 0; i < 200; ++i)
+        EXPECT_TRUE(shape.match(NewUniqueKey()).hasMatch());
 }
 
 // ---- separate processes ----
@@ -201,7 +211,8 @@ TEST_F(RecordLockTest, OfTwoRacingProcessesExactlyOneWins) {
         ::close(start[0]);
         ASSERT_EQ(::write(start[1], "gg", 2), 2);
         ::close(start[1]);
-        const QString results = QString(QChar::fromLatin1(first.Result())) + QChar::fromLatin1(second.Result());
+        const QString results =
+            QString(QChar::fromLatin1(first.Result())) + QChar::fromLatin1(second.Result());
         first.Release();
         second.Release();
         ASSERT_TRUE(results == u"WL" || results == u"LW") << "race " << race << ": " << results.toStdString();
@@ -216,7 +227,8 @@ TEST_F(RecordLockTest, AProcessKilledWhileHoldingALockDoesNotBlock) {
     EXPECT_THROW(connection->LockRecord(QStringLiteral("MNI_ADD"), QStringLiteral("key3")), EQvDBLockError);
 
     holder.Kill();
-    EXPECT_EQ(LockTables(), QStringList({"##LOCK-MNI.MNI_ADD.key3"})) << "a killed process cannot drop its table";
+    EXPECT_EQ(LockTables(), QStringList({"##LOCK-MNI.MNI_ADD.key3"}))
+        << "a killed process cannot drop its table";
     EXPECT_TRUE(connection->LockRecord(QStringLiteral("MNI_ADD"), QStringLiteral("key3")));
     connection->UnlockRecord(QString(), QStringLiteral("key3"));
     EXPECT_TRUE(LockTables().isEmpty());
@@ -225,7 +237,8 @@ TEST_F(RecordLockTest, AProcessKilledWhileHoldingALockDoesNotBlock) {
     TLockingChild another(ConnectMni(), QStringLiteral("MNI_ADD"), QStringLiteral("key2"), -1);
     ASSERT_EQ(another.Result(), 'W');
     another.Kill();
-    FDatabases.Run(QStringLiteral("CAD"), QStringLiteral("CREATE TABLE Calls (UniqueKey TEXT); INSERT INTO Calls VALUES ('c1')"));
+    FDatabases.Run(QStringLiteral("CAD"),
+                   QStringLiteral("CREATE TABLE Calls (UniqueKey TEXT); INSERT INTO Calls VALUES ('c1')"));
     auto cad = FDatabases.Connect(QStringLiteral("CAD"));
     ASSERT_TRUE(cad->LockRecord(QStringLiteral("Calls"), QStringLiteral("c1")));
     EXPECT_EQ(LockTables(), QStringList({"##LOCK-CAD.Calls.c1"}));

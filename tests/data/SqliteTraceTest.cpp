@@ -17,7 +17,8 @@ QStringList TraceRecords(const QString& fileName) {
     EXPECT_TRUE(file.open(QIODevice::ReadOnly));
     QStringList records;
     for (const QByteArray& record : file.readAll().split('\0'))
-        if (!record.isEmpty()) records.append(QString::fromUtf8(record));
+        if (!record.isEmpty())
+            records.append(QString::fromUtf8(record));
     return records;
 }
 
@@ -48,8 +49,10 @@ TEST(SqliteTraceTest, WritesTheStatementsAsSqliteRunsThemWithTheirValuesButNoPas
         EXPECT_TRUE(record.startsWith(connection)) << record.toStdString();
         EXPECT_EQ(record.section(u'\t', 1, 1), records[0].section(u'\t', 1, 1)) << "one connection";
     }
-    EXPECT_EQ(records[0].section(u'\t', 2), QStringLiteral("INSERT INTO Person (Name, Age) VALUES ('O''Neil', 42)"));
-    EXPECT_EQ(records[1].section(u'\t', 2), QStringLiteral("UPDATE Person SET Pin = :NewPassword WHERE Name = :Name"));
+    EXPECT_EQ(records[0].section(u'\t', 2),
+              QStringLiteral("INSERT INTO Person (Name, Age) VALUES ('O''Neil', 42)"));
+    EXPECT_EQ(records[1].section(u'\t', 2),
+              QStringLiteral("UPDATE Person SET Pin = :NewPassword WHERE Name = :Name"));
     EXPECT_EQ(records[2].section(u'\t', 2),
               QStringLiteral("UPDATE Person SET EncryptedPassword = :Hash WHERE Name = :Name"));
 }

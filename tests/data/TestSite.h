@@ -11,11 +11,14 @@
 class TTestSite {
 public:
     TTestSite() {
-        Databases.Run(QStringLiteral("Cfg"), QStringLiteral(
-            "CREATE TABLE Items (UniqueKey VARCHAR(22) PRIMARY KEY, Name VARCHAR(30) COLLATE NOCASE, "
-            "Code INT, Active BIT);"
-            "INSERT INTO Items VALUES ('K1', 'Delta', 4, 1), ('K2', 'alpha', 1, 0), ('K3', 'Charlie', 3, 0), "
-            "('K4', 'Bravo', 2, 1);"));
+        Databases.Run(
+            QStringLiteral("Cfg"),
+            QStringLiteral(
+                "CREATE TABLE Items (UniqueKey VARCHAR(22) PRIMARY KEY, Name VARCHAR(30) COLLATE NOCASE, "
+                "Code INT, Active BIT);"
+                "INSERT INTO Items VALUES ('K1', 'Delta', 4, 1), ('K2', 'alpha', 1, 0), ('K3', 'Charlie', 3, "
+                "0), "
+                "('K4', 'Bravo', 2, 1);"));
         Connection.SetConnectString(Databases.ConnectionString(QStringLiteral("Cfg")));
     }
 

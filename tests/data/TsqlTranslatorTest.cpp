@@ -23,7 +23,8 @@ protected:
         FCatalog = TSiteCatalog::Scan(FFolder.path());
     }
 
-    std::vector<TTranslatedStatement> Translate(const QString& tsql, const QString& database = QStringLiteral("MNI")) {
+    std::vector<TTranslatedStatement> Translate(const QString& tsql,
+                                                const QString& database = QStringLiteral("MNI")) {
         return TTsqlTranslator(FCatalog, database).Translate(tsql);
     }
 
@@ -51,7 +52,8 @@ TEST_F(TsqlTranslatorTest, RewritesEachConstruct) {
          "SELECT * FROM MNI WHERE ECSOID = 'X'"},
         {"WITH hint", "Cfg", "SELECT [Name] FROM EmpMast WITH (NOLOCK) WHERE PerNo = :PerNo",
          "SELECT [Name] FROM EmpMast WHERE PerNo = :PerNo"},
-        {"db..table in the current database", "MNI", "UPDATE MNI..MNI_ADD SET ECSOID = 'A' WHERE ECSOID = 'B'",
+        {"db..table in the current database", "MNI",
+         "UPDATE MNI..MNI_ADD SET ECSOID = 'A' WHERE ECSOID = 'B'",
          "UPDATE MNI_ADD SET ECSOID = 'A' WHERE ECSOID = 'B'"},
         {"db..table elsewhere", "MNI", "UPDATE OFFENSE..Suspect SET MNINo = 'A' WHERE MNINo = 'B'",
          "UPDATE \"OFFENSE\".Suspect SET MNINo = 'A' WHERE MNINo = 'B'"},
@@ -61,11 +63,13 @@ TEST_F(TsqlTranslatorTest, RewritesEachConstruct) {
          "SELECT * FROM \"VAZ.MasterIndexes\".Vehicle LIMIT 1000"},
         {"db.schema.table", "MNI", "DELETE FROM VAZ.MasterIndexes.VehiclePerson WHERE PersonKey = :OldKey",
          "DELETE FROM \"VAZ.MasterIndexes\".VehiclePerson WHERE PersonKey = :OldKey"},
-        {"schema.table.column", "VAZ", "SELECT * FROM MasterIndexes.Vehicle WHERE MasterIndexes.Vehicle.MVINo IN ('1')",
+        {"schema.table.column", "VAZ",
+         "SELECT * FROM MasterIndexes.Vehicle WHERE MasterIndexes.Vehicle.MVINo IN ('1')",
          "SELECT * FROM \"VAZ.MasterIndexes\".Vehicle WHERE \"VAZ.MasterIndexes\".Vehicle.MVINo IN ('1')"},
         {"comma-separated FROM list", "MNI", "SELECT MNI.ECSOID FROM MNI, MNI_AKA, VAZ..SpecialTracking st",
          "SELECT MNI.ECSOID FROM MNI, MNI_AKA, \"VAZ\".SpecialTracking st"},
-        {"join", "MNI", "SELECT PersonKey FROM VAZ.MasterIndexes.VehiclePerson JOIN VAZ.MasterIndexes.Vehicle ON "
+        {"join", "MNI",
+         "SELECT PersonKey FROM VAZ.MasterIndexes.VehiclePerson JOIN VAZ.MasterIndexes.Vehicle ON "
          "Vehicle.UniqueKey = VehicleKey",
          "SELECT PersonKey FROM \"VAZ.MasterIndexes\".VehiclePerson JOIN \"VAZ.MasterIndexes\".Vehicle ON "
          "Vehicle.UniqueKey = VehicleKey"},
@@ -73,10 +77,13 @@ TEST_F(TsqlTranslatorTest, RewritesEachConstruct) {
          "SELECT JustTheDate(IFNULL([From], 0) COLLATE CI_AS) FROM MNI_OCCU"},
         {"TOP in a subquery", "Cfg", "SELECT * FROM (SELECT TOP 5 PerNo FROM Users ORDER BY PerNo) t",
          "SELECT * FROM (SELECT PerNo FROM Users ORDER BY PerNo LIMIT 5) t"},
-        {"DISTINCT TOP", "MNI", "SELECT DISTINCT TOP (10) LNAME FROM MNI", "SELECT DISTINCT LNAME FROM MNI LIMIT (10)"},
+        {"DISTINCT TOP", "MNI", "SELECT DISTINCT TOP (10) LNAME FROM MNI",
+         "SELECT DISTINCT LNAME FROM MNI LIMIT (10)"},
         {"TOP over a UNION", "MNI",
-         "SELECT TOP 1000 * FROM (SELECT ECSOID FROM MNI UNION SELECT ECSOID FROM MNI_AKA) TEMP_TABLE ORDER BY ECSOID",
-         "SELECT * FROM (SELECT ECSOID FROM MNI UNION SELECT ECSOID FROM MNI_AKA) TEMP_TABLE ORDER BY ECSOID LIMIT 1000"},
+         "SELECT TOP 1000 * FROM (SELECT ECSOID FROM MNI UNION SELECT ECSOID FROM MNI_AKA) TEMP_TABLE ORDER "
+         "BY ECSOID",
+         "SELECT * FROM (SELECT ECSOID FROM MNI UNION SELECT ECSOID FROM MNI_AKA) TEMP_TABLE ORDER BY ECSOID "
+         "LIMIT 1000"},
         {"= ANY", "MNI", "SELECT * FROM MNI WHERE (/*MNI_AKA*/ECSOID = ANY (SELECT ECSOID FROM MNI_AKA))",
          "SELECT * FROM MNI WHERE (/*MNI_AKA*/ECSOID IN (SELECT ECSOID FROM MNI_AKA))"},
         {"ISNULL", "MNI", "SELECT ISNULL(M1.LNAME, '') AS LNAME FROM MNI M1",
@@ -99,24 +106,33 @@ TEST_F(TsqlTranslatorTest, RewritesEachConstruct) {
          "SELECT * FROM Registration WHERE /*Vehicle*/ RegistrationDate >= '2000-01-01T00:00:00.000'",
          "SELECT * FROM Registration WHERE /*Vehicle*/ RegistrationDate >= 36524"},
         {"ISO literal after nested comments", "MNI",
-         "SELECT * FROM MNI WHERE /* a /* b */ c */ DOB < '1900-01-02T12:00:00.000' -- '1900-01-03T00:00:00.000'",
+         "SELECT * FROM MNI WHERE /* a /* b */ c */ DOB < '1900-01-02T12:00:00.000' -- "
+         "'1900-01-03T00:00:00.000'",
          "SELECT * FROM MNI WHERE /* a /* b */ c */ DOB < 1.5 -- '1900-01-03T00:00:00.000'"},
         {"other date text stays text", "MNI", "SELECT * FROM MNI WHERE DOB < '01/02/1900'",
          "SELECT * FROM MNI WHERE DOB < '01/02/1900'"},
         {"national string", "MNI", "SELECT N'O''Brien'", "SELECT 'O''Brien'"},
         {"FOR XML AUTO", "VAZ",
-         "INSERT INTO VAZ..ZudAruvuLog SELECT GETDATE(), (SELECT LName, FName FROM MNI..MNI AS MergeComment WHERE "
+         "INSERT INTO VAZ..ZudAruvuLog SELECT GETDATE(), (SELECT LName, FName FROM MNI..MNI AS MergeComment "
+         "WHERE "
          "ECSOID = 'X' FOR XML AUTO), 'k'",
-         "INSERT INTO ZudAruvuLog SELECT GETDATE(), (SELECT group_concat('<MergeComment' || CASE WHEN LName IS NULL "
-         "THEN '' ELSE ' LName=\"' || qv_xml_attr(LName) || '\"' END || CASE WHEN FName IS NULL THEN '' ELSE ' "
-         "FName=\"' || qv_xml_attr(FName) || '\"' END || '/>', '') FROM \"MNI\".MNI AS MergeComment WHERE ECSOID = "
+         "INSERT INTO ZudAruvuLog SELECT GETDATE(), (SELECT group_concat('<MergeComment' || CASE WHEN LName "
+         "IS NULL "
+         "THEN '' ELSE ' LName=\"' || qv_xml_attr(LName) || '\"' END || CASE WHEN FName IS NULL THEN '' ELSE "
+         "' "
+         "FName=\"' || qv_xml_attr(FName) || '\"' END || '/>', '') FROM \"MNI\".MNI AS MergeComment WHERE "
+         "ECSOID = "
          "'X' ), 'k'"},
         {"ORDER BY a name of the select list", "VAZ",
-         "SELECT Vehicle.MVINo, Vehicle.[Year] FROM (SELECT [Year] FROM MasterIndexes.Vehicle) Duplicates JOIN "
+         "SELECT Vehicle.MVINo, Vehicle.[Year] FROM (SELECT [Year] FROM MasterIndexes.Vehicle) Duplicates "
+         "JOIN "
          "MasterIndexes.Vehicle ON Vehicle.Year = Duplicates.Year ORDER BY [Year] DESC, MVINo",
-         "SELECT Vehicle.MVINo, Vehicle.[Year] FROM (SELECT [Year] FROM \"VAZ.MasterIndexes\".Vehicle) Duplicates JOIN "
-         "\"VAZ.MasterIndexes\".Vehicle ON Vehicle.Year = Duplicates.Year ORDER BY Vehicle.[Year] DESC, Vehicle.MVINo"},
-        {"ORDER BY an alias stays", "MNI", "SELECT M1.LNAME, M2.ECSOID AS LNAME2 FROM MNI M1, MNI M2 ORDER BY LNAME2",
+         "SELECT Vehicle.MVINo, Vehicle.[Year] FROM (SELECT [Year] FROM \"VAZ.MasterIndexes\".Vehicle) "
+         "Duplicates JOIN "
+         "\"VAZ.MasterIndexes\".Vehicle ON Vehicle.Year = Duplicates.Year ORDER BY Vehicle.[Year] DESC, "
+         "Vehicle.MVINo"},
+        {"ORDER BY an alias stays", "MNI",
+         "SELECT M1.LNAME, M2.ECSOID AS LNAME2 FROM MNI M1, MNI M2 ORDER BY LNAME2",
          "SELECT M1.LNAME, M2.ECSOID AS LNAME2 FROM MNI M1, MNI M2 ORDER BY LNAME2"},
         {"quoted names and strings untouched", "MNI", "SELECT [FROM], 'MNI..X (NOLOCK) TOP 1' FROM MNI",
          "SELECT [FROM], 'MNI..X (NOLOCK) TOP 1' FROM MNI"},
@@ -140,28 +156,33 @@ TEST_F(TsqlTranslatorTest, ClassifiesCallsNoOpsBatchesAndTempTables) {
     EXPECT_EQ(Translate(QStringLiteral("SET CONTEXT_INFO 0x0123456789ABCDEF0123456789ABCDEF"))[0].Kind,
               TTranslatedStatement::TKind::NoOp);
 
-    const auto batch = Translate(QStringLiteral("UPDATE Users SET PwdChangeNow = 0 WHERE UserName = :UserName; "
-                                                "SELECT @@ROWCOUNT AS Successful"),
-                                 QStringLiteral("Cfg"));
+    const auto batch =
+        Translate(QStringLiteral("UPDATE Users SET PwdChangeNow = 0 WHERE UserName = :UserName; "
+                                 "SELECT @@ROWCOUNT AS Successful"),
+                  QStringLiteral("Cfg"));
     ASSERT_EQ(batch.size(), 2u);
     EXPECT_EQ(batch[1].Sql, QStringLiteral("SELECT changes() AS Successful"));
 
-    const auto create = Translate(QStringLiteral(
-        "CREATE TABLE [tempdb].[dbo].[##LOCK-MNI.MNI.0aZ{|](  DatabaseName VARCHAR(30),  TimeLocked   DateTime)"));
+    const auto create =
+        Translate(QStringLiteral("CREATE TABLE [tempdb].[dbo].[##LOCK-MNI.MNI.0aZ{|](  DatabaseName "
+                                 "VARCHAR(30),  TimeLocked   DateTime)"));
     ASSERT_EQ(create.size(), 1u);
     EXPECT_EQ(create[0].Kind, TTranslatedStatement::TKind::TempTable);
     EXPECT_EQ(create[0].TempAction, TTranslatedStatement::TTempAction::Create);
     EXPECT_EQ(create[0].TempTable, QStringLiteral("##LOCK-MNI.MNI.0aZ{|"));
-    EXPECT_EQ(create[0].Sql.simplified(),
-              QStringLiteral("CREATE TABLE \"qv_TempTable\"( DatabaseName VARCHAR(30) COLLATE CI_AS CHECK (CASE WHEN "
-                             "length(DatabaseName) > 30 THEN qv_fits(DatabaseName, 30) ELSE 1 END), TimeLocked DateTime "
-                             "CHECK (typeof(TimeLocked) = 'real' OR typeof(TimeLocked) = 'integer' OR TimeLocked IS NULL))"));
+    EXPECT_EQ(
+        create[0].Sql.simplified(),
+        QStringLiteral(
+            "CREATE TABLE \"qv_TempTable\"( DatabaseName VARCHAR(30) COLLATE CI_AS CHECK (CASE WHEN "
+            "length(DatabaseName) > 30 THEN qv_fits(DatabaseName, 30) ELSE 1 END), TimeLocked DateTime "
+            "CHECK (typeof(TimeLocked) = 'real' OR typeof(TimeLocked) = 'integer' OR TimeLocked IS NULL))"));
     EXPECT_EQ(Translate(QStringLiteral("DROP TABLE [tempdb].[dbo].[##LOCK-X]"))[0].TempAction,
               TTranslatedStatement::TTempAction::Drop);
     // Every lock's statements share one translation, each with its own table.
     TTsqlTranslator translator(FCatalog, QStringLiteral("MNI"));
     for (const char* table : {"##LOCK-A", "##LOCK-B"}) {
-        const auto read = translator.Translate(QStringLiteral("SELECT * FROM [tempdb].[dbo].[%1]").arg(QLatin1String(table)));
+        const auto read = translator.Translate(
+            QStringLiteral("SELECT * FROM [tempdb].[dbo].[%1]").arg(QLatin1String(table)));
         EXPECT_EQ(read[0].TempTable, QLatin1String(table));
         EXPECT_EQ(read[0].Sql, QStringLiteral("SELECT * FROM \"qv_TempTable\""));
     }
@@ -200,8 +221,9 @@ TEST_F(TsqlTranslatorTest, RefusesWhatItCannotTranslateByName) {
 // parse, stay out of the statement trace.
 TEST_F(TsqlTranslatorTest, DeleteTopAndUpdateTopChangeAsManyRowsAsAsked) {
     TSqliteConnection mni(FFolder.filePath(QStringLiteral("MNI.sqlite")), false);
-    mni.Exec(QStringLiteral("CREATE TABLE MNI_LOG (MNINO TEXT, LOG_ACTION TEXT); INSERT INTO MNI_LOG VALUES "
-                            "('P1', 'a'), ('P1', 'b'), ('P1', 'c'), ('P2', 'd')"));
+    mni.Exec(
+        QStringLiteral("CREATE TABLE MNI_LOG (MNINO TEXT, LOG_ACTION TEXT); INSERT INTO MNI_LOG VALUES "
+                       "('P1', 'a'), ('P1', 'b'), ('P1', 'c'), ('P2', 'd')"));
     const auto run = [&](const char* tsql) {
         mni.Exec(Sqlite(QString::fromLatin1(tsql)));
         return sqlite3_changes(mni.Handle());

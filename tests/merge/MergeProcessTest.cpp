@@ -197,10 +197,12 @@ TEST_F(MergeProcessTest, ADuplicateIsMergedUnderTheLocksOfBothMasterRowsOrNotAtA
     };
     const auto expectUntouched = [&] {
         EXPECT_EQ(Numbers(), QStringList({"P1", "P2", "P3"}));
-        EXPECT_EQ(FSite.Column(QStringLiteral("CAD"), QStringLiteral("SELECT ECSOID FROM CADPERS ORDER BY CALLNO")),
-                  cadBefore);
-        EXPECT_EQ(FSite.Value(QStringLiteral("OFFENSE"), QStringLiteral("SELECT MNINO FROM OFFPERS")).toString(),
-                  QStringLiteral("P2"));
+        EXPECT_EQ(
+            FSite.Column(QStringLiteral("CAD"), QStringLiteral("SELECT ECSOID FROM CADPERS ORDER BY CALLNO")),
+            cadBefore);
+        EXPECT_EQ(
+            FSite.Value(QStringLiteral("OFFENSE"), QStringLiteral("SELECT MNINO FROM OFFPERS")).toString(),
+            QStringLiteral("P2"));
         for (const TLogRow& row : FSite.LogRows())
             EXPECT_EQ(row.ErrCode, 1) << "no success row";
     };
@@ -238,10 +240,10 @@ TEST_F(MergeProcessTest, ADuplicateIsMergedUnderTheLocksOfBothMasterRowsOrNotAtA
 }
 
 TEST_F(MergeProcessTest, ARecordIsNeverMergedIntoItselfNorAGoneDuplicateIntoAnother) {
-    for (const auto& [group, refused] :
-         std::vector<std::pair<QStringList, QString>>{{{"P1", "P1"}, "Record P1 cannot be merged into itself."},
-                                                      {{"P1", "p1"}, "Record p1 cannot be merged into itself."},
-                                                      {{"P1", "P9"}, "Cannot find record: P9"}}) {
+    for (const auto& [group, refused] : std::vector<std::pair<QStringList, QString>>{
+             {{"P1", "P1"}, "Record P1 cannot be merged into itself."},
+             {{"P1", "p1"}, "Record p1 cannot be merged into itself."},
+             {{"P1", "P9"}, "Cannot find record: P9"}}) {
         FHandled.clear();
         auto merge = NewMerge();
         auto groups = std::make_shared<TGroupList>();
@@ -250,8 +252,9 @@ TEST_F(MergeProcessTest, ARecordIsNeverMergedIntoItselfNorAGoneDuplicateIntoAnot
         EXPECT_EQ(FHandled, QStringList{refused});
     }
     EXPECT_EQ(Numbers(), QStringList({"P1", "P2", "P3"}));
-    EXPECT_EQ(FSite.Column(QStringLiteral("CAD"), QStringLiteral("SELECT ECSOID FROM CADPERS ORDER BY CALLNO")),
-              QStringList({"P2", "P2", "P3", "P1"}));
+    EXPECT_EQ(
+        FSite.Column(QStringLiteral("CAD"), QStringLiteral("SELECT ECSOID FROM CADPERS ORDER BY CALLNO")),
+        QStringList({"P2", "P2", "P3", "P1"}));
     for (const TLogRow& row : FSite.LogRows())
         EXPECT_EQ(row.ErrCode, 1);
 }
@@ -375,12 +378,14 @@ TEST_F(MergeProcessTest, StopDuringTheThirdOfFiveGroupsMergesThreeAndReportsTheC
 
 // The merge reads ConnectLib once for each group, not for every connection it makes.
 TEST_F(MergeProcessTest, AConnectionStringChangedInConnectLibTakesEffectFromTheNextGroupOn) {
-    FSite.Run(QStringLiteral("MNI"), QStringLiteral("INSERT INTO MNI VALUES ('A1', 'A1', 'AA', '', NULL, 0, 0, '', "
-                                                    "'kA1'), ('A2', 'A2', 'AA', '', NULL, 0, 0, '', 'kA2');"));
+    FSite.Run(QStringLiteral("MNI"),
+              QStringLiteral("INSERT INTO MNI VALUES ('A1', 'A1', 'AA', '', NULL, 0, 0, '', "
+                             "'kA1'), ('A2', 'A2', 'AA', '', NULL, 0, 0, '', 'kA2');"));
     const auto pointOffenseTo = [this](const QString& database) {
-        FSite.Run(QStringLiteral("Cfg"), QStringLiteral("UPDATE ConnectLib SET ConnString = 'Provider=SQLite;Data "
-                                                        "Source=../db;Initial Catalog=%1' WHERE ProgramID = 'OFFENSE'")
-                                             .arg(database));
+        FSite.Run(QStringLiteral("Cfg"),
+                  QStringLiteral("UPDATE ConnectLib SET ConnString = 'Provider=SQLite;Data "
+                                 "Source=../db;Initial Catalog=%1' WHERE ProgramID = 'OFFENSE'")
+                      .arg(database));
     };
     auto merge = NewMerge();
     merge->Hooks.ProcessMessages = [&] { pointOffenseTo(QStringLiteral("NOWHERE")); };

@@ -73,7 +73,6 @@ QString& LockSiteFolder() {
     return folder;
 }
 
-
 void RegisterLockProbe() {
     static const bool registered = [] {
         TEmbeddedRoutines::RegisterFunction(

@@ -48,7 +48,9 @@ std::vector<TPlantedGroup> TRecordSite::Planted(const QString& recordType, const
     return groups;
 }
 
-QStringList TRecordSite::LockTables() const { return RecordLocksIn(QDir(Folder()).filePath(QStringLiteral("db"))); }
+QStringList TRecordSite::LockTables() const {
+    return RecordLocksIn(QDir(Folder()).filePath(QStringLiteral("db")));
+}
 
 QString ListOf(const QStringList& numbers) {
     return TMerge::StringListToSet(numbers);

@@ -204,13 +204,16 @@ TEST(SiteSchemaTest, TextKeepsToItsDeclaredLength) {
     const auto site = TTestSite::Shared().Copy();
     const auto session = site->Open(QStringLiteral("MNI"));
     try {
-        session->Execute(QStringLiteral("UPDATE MNI SET SSN = '123-45-67890' WHERE ECSOID = (SELECT MIN(ECSOID) FROM MNI)"));
+        session->Execute(QStringLiteral(
+            "UPDATE MNI SET SSN = '123-45-67890' WHERE ECSOID = (SELECT MIN(ECSOID) FROM MNI)"));
         ADD_FAILURE() << "twelve characters went into VARCHAR(11)";
     } catch (const EDatabaseError& error) {
         EXPECT_EQ(error.Message(), QStringLiteral("String or binary data would be truncated."));
         EXPECT_EQ(error.NativeError(), 8152);
     }
-    EXPECT_TRUE(site->Rows(QStringLiteral("MNI"), QStringLiteral("SELECT ECSOID FROM MNI WHERE LEN(SSN) > 11")).empty());
+    EXPECT_TRUE(
+        site->Rows(QStringLiteral("MNI"), QStringLiteral("SELECT ECSOID FROM MNI WHERE LEN(SSN) > 11"))
+            .empty());
 }
 
 TEST(SiteSchemaTest, EveryDatabaseFileKeepsARollbackJournalAndTempdbAWriteAheadLog) {
@@ -221,7 +224,8 @@ TEST(SiteSchemaTest, EveryDatabaseFileKeepsARollbackJournalAndTempdbAWriteAheadL
         TSqliteConnection connection(folder.filePath(file), false);
         TSqliteStatement mode(connection, QStringLiteral("PRAGMA journal_mode"));
         ASSERT_TRUE(mode.Step());
-        EXPECT_EQ(mode.Value(0).toString(), file == u"tempdb.sqlite" ? QStringLiteral("wal") : QStringLiteral("delete"))
+        EXPECT_EQ(mode.Value(0).toString(),
+                  file == u"tempdb.sqlite" ? QStringLiteral("wal") : QStringLiteral("delete"))
             << file.toStdString();
     }
 }
@@ -260,18 +264,22 @@ TEST(SiteSchemaTest, SearchesFindTheirIndexes) {
         const char* Index;
     } searches[] = {
         {"MNI", "SELECT ECSOID FROM MNI WHERE LNAME LIKE 'smi%'", "MNI_Names"},
-        {"MNI", "SELECT MNI.ECSOID FROM MNI, MNI_AKA WHERE MNI_AKA.ECSOID = MNI.ECSOID AND MNI_AKA.LNAME LIKE N'O''B%'",
+        {"MNI",
+         "SELECT MNI.ECSOID FROM MNI, MNI_AKA WHERE MNI_AKA.ECSOID = MNI.ECSOID AND MNI_AKA.LNAME LIKE "
+         "N'O''B%'",
          "MNI_AKA_Names"},
         {"MNI", "SELECT ECSOID FROM MNI WHERE SSN LIKE '123-4%'", "MNI_SSN"},
         {"MNI", "SELECT UniqueKey FROM MNI WHERE ECSOID = 'zcso20mni000017'", "MNI_ECSOID"},
         {"MBI", "SELECT ECSOBID FROM MBI WHERE Business LIKE 'ac%'", "MBI_Business"},
-        {"VAZ", "SELECT MVINo FROM MasterIndexes.Vehicle WHERE RegistrationTag LIKE 'abc%'", "Vehicle_Duplicates"},
+        {"VAZ", "SELECT MVINo FROM MasterIndexes.Vehicle WHERE RegistrationTag LIKE 'abc%'",
+         "Vehicle_Duplicates"},
     };
     for (const auto& search : searches) {
         SCOPED_TRACE(search.Query);
         QStringList plan;
         for (const QStringList& step : TTestSite::Shared().Rows(
-                 QString::fromLatin1(search.Database), QStringLiteral("EXPLAIN QUERY PLAN ") + QString::fromUtf8(search.Query)))
+                 QString::fromLatin1(search.Database),
+                 QStringLiteral("EXPLAIN QUERY PLAN ") + QString::fromUtf8(search.Query)))
             plan.append(step.last());
         EXPECT_FALSE(plan.filter(QStringLiteral("INDEX %1 ").arg(QLatin1String(search.Index))).isEmpty())
             << plan.join(u'\n').toStdString();

@@ -72,8 +72,9 @@ TEST(SiteToolTest, InitGivesTheSiteTheOutsideLibraries) {
     const QStringList files = QDir(folder.filePath("site/lib")).entryList(QDir::Files);
     EXPECT_EQ(QSet<QString>(files.begin(), files.end()),
               QSet<QString>({"libMNILib.so", "libMBILib.so", "libMasterIndexLib.so", "libCMTFP.so"}));
-    EXPECT_TRUE(run.Out.contains(QStringLiteral("outside libraries  lib/libMNILib.so, lib/libMBILib.so, "
-                                                "lib/libMasterIndexLib.so, lib/libCMTFP.so\n")))
+    EXPECT_TRUE(
+        run.Out.contains(QStringLiteral("outside libraries  lib/libMNILib.so, lib/libMBILib.so, "
+                                        "lib/libMasterIndexLib.so, lib/libCMTFP.so\n")))
         << run.Out.toStdString();
 }
 

@@ -39,8 +39,9 @@ QStringList RecordLocksIn(const QString& dbFolder) {
     registry.Bind(QVariantList{TTempTables::Registry});
     if (!registry.Step())
         return {};
-    TSqliteStatement query(
-        connection, QStringLiteral("SELECT Name FROM %1 WHERE Name LIKE '##LOCK-%' ORDER BY Name").arg(TTempTables::Registry));
+    TSqliteStatement query(connection,
+                           QStringLiteral("SELECT Name FROM %1 WHERE Name LIKE '##LOCK-%' ORDER BY Name")
+                               .arg(TTempTables::Registry));
     QStringList names;
     while (query.Step())
         names.append(query.Value(0).toString());
