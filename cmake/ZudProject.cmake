@@ -29,11 +29,15 @@ function(zud_add_executable name)
   zud_common_properties(${name})
 endfunction()
 
-# zud_add_test(name [GUI] [MAIN target] SOURCES ... [LINK ...]): one GoogleTest executable per
-# module, each test registered with ctest; GUI suites get a QApplication on the offscreen
-# platform. MAIN names another entry point (a library with main) instead.
+# zud_add_test(name [GUI] [MAIN target] [TIMEOUT seconds] SOURCES ... [LINK ...]): one GoogleTest
+# executable per module, each test registered with ctest; GUI suites get a QApplication on the
+# offscreen platform. MAIN names another entry point (a library with main) instead. Every test
+# has a time limit (TIMEOUT, 120 s unless given), so that a hanging test fails instead of CI.
 function(zud_add_test name)
-  cmake_parse_arguments(ARG "GUI" "MAIN" "SOURCES;LINK" ${ARGN})
+  cmake_parse_arguments(ARG "GUI" "MAIN;TIMEOUT" "SOURCES;LINK" ${ARGN})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 120)
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   if(ARG_MAIN)
     set(main ${ARG_MAIN})
@@ -46,7 +50,7 @@ function(zud_add_test name)
   zud_common_properties(${name})
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT ${ARG_TIMEOUT}
     DISCOVERY_TIMEOUT 60)
 endfunction()
 

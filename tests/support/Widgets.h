@@ -5,6 +5,8 @@
 #include "data/QvErrors.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -31,7 +33,7 @@ inline void ShowActive(QWidget& window) {
 }
 
 // Runs action on the modal dialog that is shown next (from inside its event loop), for as
-// long as the answer lives.
+// long as the answer lives; a dialog that an ASSERT of the action left open is closed.
 [[nodiscard]] inline std::unique_ptr<QTimer> WhenModal(std::function<void(QWidget&)> action) {
     auto timer = std::make_unique<QTimer>();
     QTimer* watch = timer.get();
@@ -40,7 +42,15 @@ inline void ShowActive(QWidget& window) {
         if (!modal || !modal->isVisible())
             return;
         watch->stop();
+        const QPointer<QWidget> shown(modal);
         action(*modal);
+        // A failed ASSERT returns early: close the dialog so that the test ends instead of hanging.
+        if (::testing::Test::HasFatalFailure() && shown && shown->isVisible()) {
+            if (auto* dialog = qobject_cast<QDialog*>(shown.data()))
+                dialog->reject();
+            else
+                shown->close();
+        }
     });
     watch->start(10);
     return timer;
