@@ -51,8 +51,8 @@ void TBusinessSeed::Run() {
 QString TBusinessSeed::NewName(int trade) {
     const QString& tradeName = C.Lists.Trades[static_cast<size_t>(trade)].Name;
     const double form = C.Random.Unit();
-    const QString owner = form < 0.5 ? C.Random.Pick(C.Lists.Surnames) +
-                                           (C.Random.Chance(0.5) ? QStringLiteral("'S") : QString())
+    const QString owner = form < 0.5
+                              ? C.AnySurname() + (C.Random.Chance(0.5) ? QStringLiteral("'S") : QString())
                           : form < 0.8 ? C.Random.Pick(NameWords)
                                        : C.Random.Pick(C.Lists.Towns).City;
     return (owner + u' ' + tradeName + C.Random.Pick(Suffixes)).left(30);

@@ -166,6 +166,7 @@ private:
             if (!kinds.contains(member.Kind))
                 kinds.append(member.Kind);
         }
+        std::vector<TPlantedGroup> lines;
         for (const QString& kind : kinds) {
             std::vector<qint64> indexes;
             for (size_t i = 0; i < group.Members.size(); ++i) {
@@ -176,8 +177,9 @@ private:
             QStringList numbers;
             for (const qint64 index : indexes)
                 numbers.append(FSeries.Number(index));
-            FManifest.Write({FRecordType, kind, group.Type->Reason, numbers});
+            lines.push_back({FRecordType, kind, group.Type->Reason, numbers});
         }
+        FManifest.Write(std::move(lines));
     }
 
     IMasterRecords<TRecord>& FRecords;

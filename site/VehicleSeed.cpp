@@ -69,7 +69,7 @@ QString TVehicleSeed::NewVin() {
 
 TVehicleCommercial TVehicleSeed::NewCommercial(const TVehicle& vehicle) {
     TVehicleCommercial commercial;
-    commercial.Carrier = C.Random.Pick(C.Lists.Surnames) + QStringLiteral(" TRUCKING");
+    commercial.Carrier = C.AnySurname() + QStringLiteral(" TRUCKING");
     commercial.UsDot = C.Random.Digits(7);
     commercial.Gvwr = static_cast<double>(C.Random.Between(10, 80) * 1000);
     commercial.CargoBody = C.AnyChoice("TrafficCrashCommercialCargoBodyType");

@@ -1,0 +1,148 @@
+#include "match/MatchModel.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr int MaxIterations = 500;
+constexpr double Converged = 1e-9;
+// Half a pair added to each level's count, so that a level never seen keeps a finite weight.
+constexpr double Smoothing = 0.5;
+
+struct TObservedPattern {
+    std::vector<int> Levels;
+    double Count;
+};
+
+// Starting point: matches mostly agree; non-matches fall into the levels as all pairs do.
+void Start(std::vector<TFieldModel>& fields, const std::vector<TObservedPattern>& patterns) {
+    for (size_t f = 0; f < fields.size(); ++f) {
+        TFieldModel& field = fields[f];
+        const size_t levels = field.M.size();
+        std::vector<double> seen(levels, Smoothing);
+        for (const TObservedPattern& pattern : patterns) {
+            if (pattern.Levels[f] != MissingLevel)
+                seen[static_cast<size_t>(pattern.Levels[f])] += pattern.Count;
+        }
+        double total = 0;
+        for (const double count : seen)
+            total += count;
+        for (size_t level = 0; level < levels; ++level) {
+            field.U[level] = seen[level] / total;
+            field.M[level] = level == 0 ? 0.9 : 0.1 / static_cast<double>(levels - 1);
+        }
+    }
+}
+
+}  // namespace
+
+TMatchModel TMatchModel::Estimate(const std::vector<TMatchField>& fields, const TPatternCounts& counts) {
+    TMatchModel model;
+    for (const TMatchField& field : fields) {
+        const size_t levels = static_cast<size_t>(LevelNames(field.Comparison).size());
+        model.FFields.push_back({field.Name, field.Comparison, field.FrequencyAdjusted,
+                                 std::vector<double>(levels), std::vector<double>(levels)});
+    }
+    std::vector<TObservedPattern> patterns;
+    for (const auto& [pattern, count] : counts) {
+        TObservedPattern observed{{}, static_cast<double>(count)};
+        for (size_t f = 0; f < fields.size(); ++f)
+            observed.Levels.push_back(TPairComparer::Level(pattern, static_cast<int>(f)));
+        patterns.push_back(std::move(observed));
+        model.FPairs += count;
+    }
+    if (patterns.empty())
+        return model;
+    Start(model.FFields, patterns);
+    double share = 0.01;
+    std::vector<double> matchChance(patterns.size());
+    for (model.FIterations = 1; model.FIterations <= MaxIterations; ++model.FIterations) {
+        // Expectation: the chance that the pairs of each pattern are matches.
+        double matches = 0;
+        double total = 0;
+        for (size_t p = 0; p < patterns.size(); ++p) {
+            double logM = std::log(share);
+            double logU = std::log(1 - share);
+            for (size_t f = 0; f < model.FFields.size(); ++f) {
+                const int level = patterns[p].Levels[f];
+                if (level == MissingLevel)
+                    continue;
+                logM += std::log(model.FFields[f].M[static_cast<size_t>(level)]);
+                logU += std::log(model.FFields[f].U[static_cast<size_t>(level)]);
+            }
+            matchChance[p] = 1 / (1 + std::exp(logU - logM));
+            matches += matchChance[p] * patterns[p].Count;
+            total += patterns[p].Count;
+        }
+        // Maximisation: the chances of each level among the matches and the non-matches.
+        double change = std::abs(matches / total - share);
+        share = std::clamp(matches / total, 1e-9, 1 - 1e-9);
+        for (size_t f = 0; f < model.FFields.size(); ++f) {
+            TFieldModel& field = model.FFields[f];
+            std::vector<double> m(field.M.size(), Smoothing);
+            std::vector<double> u(field.U.size(), Smoothing);
+            for (size_t p = 0; p < patterns.size(); ++p) {
+                const int level = patterns[p].Levels[f];
+                if (level == MissingLevel)
+                    continue;
+                m[static_cast<size_t>(level)] += matchChance[p] * patterns[p].Count;
+                u[static_cast<size_t>(level)] += (1 - matchChance[p]) * patterns[p].Count;
+            }
+            double sumM = 0;
+            double sumU = 0;
+            for (size_t level = 0; level < m.size(); ++level) {
+                sumM += m[level];
+                sumU += u[level];
+            }
+            for (size_t level = 0; level < m.size(); ++level) {
+                change = std::max({change, std::abs(m[level] / sumM - field.M[level]),
+                                   std::abs(u[level] / sumU - field.U[level])});
+                field.M[level] = m[level] / sumM;
+                field.U[level] = u[level] / sumU;
+            }
+        }
+        if (change < Converged)
+            break;
+    }
+    model.FMatchShare = share;
+    return model;
+}
+
+double TMatchModel::Weight(int field, int level) const {
+    if (level == MissingLevel)
+        return 0;
+    const TFieldModel& f = FFields[static_cast<size_t>(field)];
+    return std::log2(f.M[static_cast<size_t>(level)] / f.U[static_cast<size_t>(level)]);
+}
+
+double TMatchModel::PriorWeight() const {
+    return FMatchShare <= 0 ? -64 : std::log2(FMatchShare / (1 - FMatchShare));
+}
+
+double TMatchModel::Probability(double evidence) {
+    return 1 / (1 + std::exp2(-evidence));
+}
+
+QString TMatchModel::Description() const {
+    QString text = QStringLiteral("%1 compared pairs, %2 % of them matches (prior weight %3), %4 iterations\n")
+                       .arg(FPairs)
+                       .arg(100 * FMatchShare, 0, 'f', 3)
+                       .arg(PriorWeight(), 0, 'f', 2)
+                       .arg(FIterations);
+    text += QStringLiteral("field\tcomparison\tlevel\tm\tu\tweight\n");
+    for (int f = 0; f < static_cast<int>(FFields.size()); ++f) {
+        const TFieldModel& field = FFields[static_cast<size_t>(f)];
+        const QStringList& levels = LevelNames(field.Comparison);
+        for (int level = 0; level < levels.size(); ++level) {
+            text += QStringLiteral("%1\t%2\t%3\t%4\t%5\t%6\n")
+                        .arg(field.Name,
+                             ComparisonName(field.Comparison) +
+                                 (field.FrequencyAdjusted ? QStringLiteral(", frequency-adjusted") : QString()),
+                             levels[level])
+                        .arg(field.M[static_cast<size_t>(level)], 0, 'g', 4)
+                        .arg(field.U[static_cast<size_t>(level)], 0, 'g', 4)
+                        .arg(Weight(f, level), 0, 'f', 2);
+        }
+    }
+    return text;
+}
