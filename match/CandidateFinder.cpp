@@ -7,6 +7,7 @@
 #include <future>
 #include <map>
 #include <numeric>
+#include <random>
 #include <thread>
 
 namespace {
@@ -15,6 +16,8 @@ const QString ComparingText = QStringLiteral("Comparing pairs for the model");
 const QString ScoringText = QStringLiteral("Scoring pairs");
 // Blocks a worker takes at a time.
 constexpr size_t BlocksPerTake = 64;
+// Random pairs that show how unrelated records compare.
+constexpr int UnrelatedPairs = 20000;
 // The most that the frequency of a value moves the weight of agreeing on it, in bits: the
 // frequencies of the site's own values are only an estimate for rare ones.
 constexpr double MaxFrequencyAdjustment = 4;
@@ -32,7 +35,7 @@ TCandidateFinder::TCandidateFinder(TSqlSession& session, TMatchSchema schema, TC
     FStatistics.OversizedBlocks = FBlocks.OversizedBlocks();
     CheckCanceled();
     CountPatterns();
-    FModel = TMatchModel::Estimate(FSchema.Fields, FCounts);
+    FModel = TMatchModel::Estimate(FSchema.Fields, FCounts, UnrelatedPatterns());
     ScorePairs();
 }
 
@@ -43,8 +46,8 @@ void TCandidateFinder::CheckCanceled() const {
 
 template <typename TLocal, typename TWork>
 std::vector<TLocal> TCandidateFinder::ForEachBlock(const QString& caption, const TWork& work) {
-    const unsigned threads =
-        FOptions.Threads > 0 ? static_cast<unsigned>(FOptions.Threads) : std::max(1u, std::thread::hardware_concurrency());
+    const unsigned threads = FOptions.Threads > 0 ? static_cast<unsigned>(FOptions.Threads)
+                                                  : std::max(1u, std::thread::hardware_concurrency());
     std::atomic<size_t> next{0};
     std::atomic<quint64> blocksDone{0};
     std::vector<TLocal> locals(threads);
@@ -91,6 +94,21 @@ void TCandidateFinder::CountPatterns() {
     }
 }
 
+TPatternCounts TCandidateFinder::UnrelatedPatterns() const {
+    TPatternCounts counts;
+    if (FRecords.Count() < 2)
+        return counts;
+    std::mt19937_64 random(FRecords.Count());
+    std::uniform_int_distribution<qint32> record(0, FRecords.Count() - 1);
+    for (int i = 0; i < UnrelatedPairs; ++i) {
+        const qint32 a = record(random);
+        const qint32 b = record(random);
+        if (a != b)
+            ++counts[FComparer.Compare(a, b)];
+    }
+    return counts;
+}
+
 double TCandidateFinder::FieldWeight(int field, int level, qint32 a) const {
     double weight = FModel.Weight(field, level);
     const TMatchField& schemaField = FSchema.Fields[static_cast<size_t>(field)];
@@ -121,8 +139,8 @@ void TCandidateFinder::ScorePairs() {
             excluded.emplace(std::min(a, b), std::max(a, b));
     }
     const double threshold = FOptions.Threshold;
-    const auto locals =
-        ForEachBlock<std::vector<TScoredPair>>(ScoringText, [&](size_t block, std::vector<TScoredPair>& local) {
+    const auto locals = ForEachBlock<std::vector<TScoredPair>>(
+        ScoringText, [&](size_t block, std::vector<TScoredPair>& local) {
             FBlocks.ForEachPair(block, [&](qint32 a, qint32 b) {
                 const double score = TMatchModel::Probability(Evidence(FComparer.Compare(a, b), a));
                 if (score >= threshold && !excluded.contains({a, b}))
@@ -175,11 +193,11 @@ std::vector<TCandidateGroup> TCandidateFinder::Groups() const {
             std::swap(a, b);
         const bool kept = std::any_of(members[b].begin(), members[b].end(), [&](qint32 record) {
             const auto apart = excludedWith.find(record);
-            return apart != excludedWith.end() && std::any_of(apart->second.begin(), apart->second.end(),
-                                                              [&](qint32 other) {
-                                                                  const auto found = groupOf.find(other);
-                                                                  return found != groupOf.end() && found->second == a;
-                                                              });
+            return apart != excludedWith.end() &&
+                   std::any_of(apart->second.begin(), apart->second.end(), [&](qint32 other) {
+                       const auto found = groupOf.find(other);
+                       return found != groupOf.end() && found->second == a;
+                   });
         });
         if (kept)
             continue;
@@ -226,9 +244,10 @@ TPairExplanation TCandidateFinder::Explain(const QString& first, const QString& 
     for (int field = 0; field < FComparer.FieldCount(); ++field) {
         const int level = TPairComparer::Level(pattern, field);
         const TMatchField& schemaField = FSchema.Fields[static_cast<size_t>(field)];
-        explanation.Fields.push_back({schemaField.Name, FComparer.Text(field, a), FComparer.Text(field, b),
-                                      level == MissingLevel ? QString() : LevelNames(schemaField.Comparison)[level],
-                                      FieldWeight(field, level, a)});
+        explanation.Fields.push_back(
+            {schemaField.Name, FComparer.Text(field, a), FComparer.Text(field, b),
+             level == MissingLevel ? QString() : LevelNames(schemaField.Comparison)[level],
+             FieldWeight(field, level, a)});
     }
     return explanation;
 }

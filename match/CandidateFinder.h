@@ -100,6 +100,8 @@ private:
     template <typename TLocal, typename TWork>
     std::vector<TLocal> ForEachBlock(const QString& caption, const TWork& work);
     void CountPatterns();
+    // The patterns of pairs of records drawn at random: nearly all of them unrelated.
+    TPatternCounts UnrelatedPatterns() const;
     void ScorePairs();
     void CheckCanceled() const;
 

@@ -16,15 +16,37 @@ constexpr double AlikeSimilarity = 0.9;
 
 // Words of addresses and business names that are written in full or abbreviated, and
 // words that say nothing about which business it is.
-const std::map<std::string, std::string, std::less<>> Abbreviations = {
-    {"STREET", "ST"},     {"AVENUE", "AVE"},       {"ROAD", "RD"},         {"DRIVE", "DR"},
-    {"LANE", "LN"},       {"BOULEVARD", "BLVD"},   {"COURT", "CT"},        {"PLACE", "PL"},
-    {"CIRCLE", "CIR"},    {"TERRACE", "TER"},      {"PARKWAY", "PKWY"},    {"HIGHWAY", "HWY"},
-    {"NORTH", "N"},       {"SOUTH", "S"},          {"EAST", "E"},          {"WEST", "W"},
-    {"AND", "&"},         {"COMPANY", "CO"},       {"INCORPORATED", "INC"}, {"CORPORATION", "CORP"},
-    {"LIMITED", "LTD"},   {"BROTHERS", "BROS"},    {"SAINT", "ST"},        {"MOUNT", "MT"},
-    {"CENTER", "CTR"},    {"CENTRE", "CTR"},       {"SERVICES", "SVC"},    {"SERVICE", "SVC"},
-    {"ASSOCIATES", "ASSOC"}, {"MANAGEMENT", "MGMT"}, {"INTERNATIONAL", "INTL"}};
+const std::map<std::string, std::string, std::less<>> Abbreviations = {{"STREET", "ST"},
+                                                                       {"AVENUE", "AVE"},
+                                                                       {"ROAD", "RD"},
+                                                                       {"DRIVE", "DR"},
+                                                                       {"LANE", "LN"},
+                                                                       {"BOULEVARD", "BLVD"},
+                                                                       {"COURT", "CT"},
+                                                                       {"PLACE", "PL"},
+                                                                       {"CIRCLE", "CIR"},
+                                                                       {"TERRACE", "TER"},
+                                                                       {"PARKWAY", "PKWY"},
+                                                                       {"HIGHWAY", "HWY"},
+                                                                       {"NORTH", "N"},
+                                                                       {"SOUTH", "S"},
+                                                                       {"EAST", "E"},
+                                                                       {"WEST", "W"},
+                                                                       {"AND", "&"},
+                                                                       {"COMPANY", "CO"},
+                                                                       {"INCORPORATED", "INC"},
+                                                                       {"CORPORATION", "CORP"},
+                                                                       {"LIMITED", "LTD"},
+                                                                       {"BROTHERS", "BROS"},
+                                                                       {"SAINT", "ST"},
+                                                                       {"MOUNT", "MT"},
+                                                                       {"CENTER", "CTR"},
+                                                                       {"CENTRE", "CTR"},
+                                                                       {"SERVICES", "SVC"},
+                                                                       {"SERVICE", "SVC"},
+                                                                       {"ASSOCIATES", "ASSOC"},
+                                                                       {"MANAGEMENT", "MGMT"},
+                                                                       {"INTERNATIONAL", "INTL"}};
 const std::array<std::string_view, 8> LegalForms = {"INC", "LLC", "CO", "CORP", "LTD", "LLP", "PA", "THE"};
 
 std::string Letters(const QString& text, bool keepDigits, bool keepBlanks) {
@@ -43,7 +65,8 @@ std::string Letters(const QString& text, bool keepDigits, bool keepBlanks) {
 // Words abbreviated alike, legal forms left out, in one blank-separated text.
 std::string TextForm(const QString& text) {
     std::string result;
-    for (const QString& word : QString::fromStdString(Letters(text, true, true)).split(u' ', Qt::SkipEmptyParts)) {
+    for (const QString& word :
+         QString::fromStdString(Letters(text, true, true)).split(u' ', Qt::SkipEmptyParts)) {
         std::string w = word.toStdString();
         if (const auto abbreviation = Abbreviations.find(w); abbreviation != Abbreviations.end())
             w = abbreviation->second;
@@ -68,7 +91,8 @@ int CompareNames(std::string_view a, std::string_view b) {
         return NameNickname;
     if (IsInitialOf(a, b) || IsInitialOf(b, a))
         return NameInitial;
-    if (JaroWinkler(a, b) >= AlikeSimilarity || (std::min(a.size(), b.size()) >= 4 && EditDistance(a, b, 1) <= 1))
+    if (JaroWinkler(a, b) >= AlikeSimilarity ||
+        (std::min(a.size(), b.size()) >= 4 && EditDistance(a, b, 1) <= 1))
         return NameAlike;
     return NameDifferent;
 }

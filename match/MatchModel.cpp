@@ -14,13 +14,24 @@ struct TObservedPattern {
     double Count;
 };
 
-// Starting point: matches mostly agree; non-matches fall into the levels as all pairs do.
-void Start(std::vector<TFieldModel>& fields, const std::vector<TObservedPattern>& patterns) {
+std::vector<TObservedPattern> Observed(const TPatternCounts& counts, size_t fields) {
+    std::vector<TObservedPattern> patterns;
+    for (const auto& [pattern, count] : counts) {
+        TObservedPattern observed{{}, static_cast<double>(count)};
+        for (size_t f = 0; f < fields; ++f)
+            observed.Levels.push_back(TPairComparer::Level(pattern, static_cast<int>(f)));
+        patterns.push_back(std::move(observed));
+    }
+    return patterns;
+}
+
+// Starting point: matches mostly agree; non-matches fall into the levels as unrelated pairs do.
+void Start(std::vector<TFieldModel>& fields, const std::vector<TObservedPattern>& unrelated) {
     for (size_t f = 0; f < fields.size(); ++f) {
         TFieldModel& field = fields[f];
         const size_t levels = field.M.size();
         std::vector<double> seen(levels, Smoothing);
-        for (const TObservedPattern& pattern : patterns) {
+        for (const TObservedPattern& pattern : unrelated) {
             if (pattern.Levels[f] != MissingLevel)
                 seen[static_cast<size_t>(pattern.Levels[f])] += pattern.Count;
         }
@@ -36,25 +47,21 @@ void Start(std::vector<TFieldModel>& fields, const std::vector<TObservedPattern>
 
 }  // namespace
 
-TMatchModel TMatchModel::Estimate(const std::vector<TMatchField>& fields, const TPatternCounts& counts) {
+TMatchModel TMatchModel::Estimate(const std::vector<TMatchField>& fields, const TPatternCounts& counts,
+                                  const TPatternCounts& unrelated) {
     TMatchModel model;
     for (const TMatchField& field : fields) {
         const size_t levels = static_cast<size_t>(LevelNames(field.Comparison).size());
         model.FFields.push_back({field.Name, field.Comparison, field.FrequencyAdjusted,
                                  std::vector<double>(levels), std::vector<double>(levels)});
     }
-    std::vector<TObservedPattern> patterns;
-    for (const auto& [pattern, count] : counts) {
-        TObservedPattern observed{{}, static_cast<double>(count)};
-        for (size_t f = 0; f < fields.size(); ++f)
-            observed.Levels.push_back(TPairComparer::Level(pattern, static_cast<int>(f)));
-        patterns.push_back(std::move(observed));
-        model.FPairs += count;
-    }
+    const std::vector<TObservedPattern> patterns = Observed(counts, fields.size());
+    for (const TObservedPattern& pattern : patterns)
+        model.FPairs += static_cast<quint64>(pattern.Count);
     if (patterns.empty())
         return model;
-    Start(model.FFields, patterns);
-    double share = 0.01;
+    Start(model.FFields, Observed(unrelated, fields.size()));
+    double share = 0.1;
     std::vector<double> matchChance(patterns.size());
     for (model.FIterations = 1; model.FIterations <= MaxIterations; ++model.FIterations) {
         // Expectation: the chance that the pairs of each pattern are matches.
@@ -124,24 +131,26 @@ double TMatchModel::Probability(double evidence) {
 }
 
 QString TMatchModel::Description() const {
-    QString text = QStringLiteral("%1 compared pairs, %2 % of them matches (prior weight %3), %4 iterations\n")
-                       .arg(FPairs)
-                       .arg(100 * FMatchShare, 0, 'f', 3)
-                       .arg(PriorWeight(), 0, 'f', 2)
-                       .arg(FIterations);
+    QString text =
+        QStringLiteral("%1 compared pairs, %2 % of them matches (prior weight %3), %4 iterations\n")
+            .arg(FPairs)
+            .arg(100 * FMatchShare, 0, 'f', 3)
+            .arg(PriorWeight(), 0, 'f', 2)
+            .arg(FIterations);
     text += QStringLiteral("field\tcomparison\tlevel\tm\tu\tweight\n");
     for (int f = 0; f < static_cast<int>(FFields.size()); ++f) {
         const TFieldModel& field = FFields[static_cast<size_t>(f)];
         const QStringList& levels = LevelNames(field.Comparison);
         for (int level = 0; level < levels.size(); ++level) {
-            text += QStringLiteral("%1\t%2\t%3\t%4\t%5\t%6\n")
-                        .arg(field.Name,
-                             ComparisonName(field.Comparison) +
-                                 (field.FrequencyAdjusted ? QStringLiteral(", frequency-adjusted") : QString()),
-                             levels[level])
-                        .arg(field.M[static_cast<size_t>(level)], 0, 'g', 4)
-                        .arg(field.U[static_cast<size_t>(level)], 0, 'g', 4)
-                        .arg(Weight(f, level), 0, 'f', 2);
+            text +=
+                QStringLiteral("%1\t%2\t%3\t%4\t%5\t%6\n")
+                    .arg(field.Name,
+                         ComparisonName(field.Comparison) +
+                             (field.FrequencyAdjusted ? QStringLiteral(", frequency-adjusted") : QString()),
+                         levels[level])
+                    .arg(field.M[static_cast<size_t>(level)], 0, 'g', 4)
+                    .arg(field.U[static_cast<size_t>(level)], 0, 'g', 4)
+                    .arg(Weight(f, level), 0, 'f', 2);
         }
     }
     return text;

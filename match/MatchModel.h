@@ -22,8 +22,10 @@ struct TFieldModel {
 
 class TMatchModel {
 public:
-    // Estimates the model from how often each pattern occurred among the compared pairs.
-    static TMatchModel Estimate(const std::vector<TMatchField>& fields, const TPatternCounts& counts);
+    // Estimates the model from how often each pattern occurred among the compared pairs,
+    // starting from non-matches that compare as the random pairs of unrelated did.
+    static TMatchModel Estimate(const std::vector<TMatchField>& fields, const TPatternCounts& counts,
+                                const TPatternCounts& unrelated);
 
     double Weight(int field, int level) const;
     // The evidence before any field is compared: log2 of the odds of a match among compared pairs.

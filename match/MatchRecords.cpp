@@ -75,8 +75,8 @@ void TMatchColumn::Finish(qint32 records) {
         FValues.resize(static_cast<size_t>(records));
 }
 
-TMatchRecords TMatchRecords::Read(TSqlSession& session, const TMatchSchema& schema, const TMatchProgress& progress,
-                                  const std::atomic<bool>* cancel) {
+TMatchRecords TMatchRecords::Read(TSqlSession& session, const TMatchSchema& schema,
+                                  const TMatchProgress& progress, const std::atomic<bool>* cancel) {
     TMatchRecords records;
     // Every column the fields and keys name, normalised as the field that compares it does.
     const auto addColumn = [&](const QString& name, TComparison comparison) {
@@ -96,8 +96,9 @@ TMatchRecords TMatchRecords::Read(TSqlSession& session, const TMatchSchema& sche
             addColumn(name, TComparison::Exact);
     }
     const auto fromValuesStatement = [&](const TMatchColumn& column) {
-        return std::any_of(schema.ValuesStatements.begin(), schema.ValuesStatements.end(),
-                           [&](const TValuesStatement& s) { return s.Name.compare(column.Name, Qt::CaseInsensitive) == 0; });
+        return std::any_of(
+            schema.ValuesStatements.begin(), schema.ValuesStatements.end(),
+            [&](const TValuesStatement& s) { return s.Name.compare(column.Name, Qt::CaseInsensitive) == 0; });
     };
 
     const auto rows = session.Execute(schema.RecordStatement);

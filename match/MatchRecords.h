@@ -51,8 +51,8 @@ class TMatchRecords {
 public:
     // Reads every record of the schema's record type through session. cancel, when set,
     // stops the reading with EMatchCanceled.
-    static TMatchRecords Read(TSqlSession& session, const TMatchSchema& schema, const TMatchProgress& progress,
-                              const std::atomic<bool>* cancel);
+    static TMatchRecords Read(TSqlSession& session, const TMatchSchema& schema,
+                              const TMatchProgress& progress, const std::atomic<bool>* cancel);
 
     qint32 Count() const { return static_cast<qint32>(FNumbers.size()); }
     const QString& Number(qint32 record) const { return FNumbers[static_cast<size_t>(record)]; }

@@ -13,7 +13,8 @@ TMatchSchema Persons() {
             "SELECT M.ECSOID, M.LNAME, M.FNAME, M.MNAME, M.TITLE, M.DOB, M.SEX, M.RACE, M.EYES, "
             "NULLIF(M.HEIGHT, '0''00\"') AS HEIGHT, M.SSN, M.IDNO, "
             "ISNULL(A.HOUSENU, '') + ' ' + ISNULL(A.STREET, '') AS ADDRESS, "
-            "SOUNDEX(M.LNAME) AS LNAME_SOUND, SOUNDEX(M.FNAME) AS FNAME_SOUND, DATEPART(yy, M.DOB) AS BIRTH_YEAR\r\n"
+            "SOUNDEX(M.LNAME) AS LNAME_SOUND, SOUNDEX(M.FNAME) AS FNAME_SOUND, DATEPART(yy, M.DOB) AS "
+            "BIRTH_YEAR\r\n"
             "FROM MNI M (READUNCOMMITTED) LEFT JOIN MNI_ADD A (READUNCOMMITTED) "
             "ON A.ECSOID = M.ECSOID AND A.CurrentAdd = 1"),
         .ValuesStatements = {{QStringLiteral("PHONE"),
@@ -73,10 +74,10 @@ TMatchSchema Vehicles() {
         .RecordType = QStringLiteral("MVI"),
         .Caption = QStringLiteral("Vehicles"),
         .Database = QStringLiteral("VAZ"),
-        .RecordStatement = QStringLiteral(
-            "SELECT MVINo, VIN, RegistrationTag, RegistrationState, Make, Model, [Year], "
-            "LEFT(VIN, 8) AS VinStart, RIGHT(VIN, 9) AS VinEnd\r\n"
-            "FROM MasterIndexes.Vehicle (READUNCOMMITTED)"),
+        .RecordStatement =
+            QStringLiteral("SELECT MVINo, VIN, RegistrationTag, RegistrationState, Make, Model, [Year], "
+                           "LEFT(VIN, 8) AS VinStart, RIGHT(VIN, 9) AS VinEnd\r\n"
+                           "FROM MasterIndexes.Vehicle (READUNCOMMITTED)"),
         .Fields = {{QStringLiteral("VIN"), QStringLiteral("VIN"), Digits},
                    {QStringLiteral("plate"), QStringLiteral("RegistrationTag"), Digits},
                    {QStringLiteral("plate state"), QStringLiteral("RegistrationState"), Exact},

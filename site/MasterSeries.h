@@ -202,3 +202,11 @@ inline std::vector<TPlantMember> DuplicateGroupMembers(TSeedRandom& random) {
                                       TPlantMember{0, DuplicatesKind});
     return members;
 }
+
+// A plant of two records, the first in role first and the other in role other, both listed
+// under kind; forced, so that every site has one.
+inline TPlantType PairPlant(const char* reason, double share, int first, int other, const QString& kind) {
+    return {QLatin1String(reason), share, true, [first, other, kind](TSeedRandom&) {
+                return std::vector<TPlantMember>{{first, kind}, {other, kind}};
+            }};
+}
