@@ -17,7 +17,7 @@ const QString ScoringText = QStringLiteral("Scoring pairs");
 // Blocks a worker takes at a time.
 constexpr size_t BlocksPerTake = 64;
 // Random pairs that show how unrelated records compare.
-constexpr int UnrelatedPairs = 20000;
+constexpr int UnrelatedPairs = 100000;
 // The most that the frequency of a value moves the weight of agreeing on it, in bits: the
 // frequencies of the site's own values are only an estimate for rare ones.
 constexpr double MaxFrequencyAdjustment = 4;
@@ -35,7 +35,8 @@ TCandidateFinder::TCandidateFinder(TSqlSession& session, TMatchSchema schema, TC
     FStatistics.OversizedBlocks = FBlocks.OversizedBlocks();
     CheckCanceled();
     CountPatterns();
-    FModel = TMatchModel::Estimate(FSchema.Fields, FCounts, UnrelatedPatterns());
+    const double records = FRecords.Count();
+    FModel = TMatchModel::Estimate(FSchema.Fields, FCounts, UnrelatedLevels(), records * (records - 1) / 2);
     ScorePairs();
 }
 
@@ -94,19 +95,37 @@ void TCandidateFinder::CountPatterns() {
     }
 }
 
-TPatternCounts TCandidateFinder::UnrelatedPatterns() const {
-    TPatternCounts counts;
-    if (FRecords.Count() < 2)
-        return counts;
-    std::mt19937_64 random(FRecords.Count());
-    std::uniform_int_distribution<qint32> record(0, FRecords.Count() - 1);
-    for (int i = 0; i < UnrelatedPairs; ++i) {
+std::vector<std::vector<double>> TCandidateFinder::UnrelatedLevels() const {
+    std::vector<std::vector<double>> seen;
+    for (const TMatchField& field : FSchema.Fields)
+        seen.emplace_back(static_cast<size_t>(LevelNames(field.Comparison).size()), 0.5);
+    std::mt19937_64 random(static_cast<quint64>(FRecords.Count()));
+    std::uniform_int_distribution<qint32> record(0, std::max(FRecords.Count() - 1, 0));
+    for (int i = 0; i < UnrelatedPairs && FRecords.Count() > 1; ++i) {
         const qint32 a = record(random);
         const qint32 b = record(random);
-        if (a != b)
-            ++counts[FComparer.Compare(a, b)];
+        if (a == b)
+            continue;
+        const TPattern pattern = FComparer.Compare(a, b);
+        for (size_t f = 0; f < seen.size(); ++f) {
+            const int level = TPairComparer::Level(pattern, static_cast<int>(f));
+            if (level != MissingLevel)
+                seen[f][static_cast<size_t>(level)] += 1;
+        }
     }
-    return counts;
+    for (size_t f = 0; f < seen.size(); ++f) {
+        std::vector<double>& levels = seen[f];
+        const TMatchColumn& column = FComparer.Column(static_cast<int>(f));
+        // Equal values of a field with one value a record are as likely as their frequencies say.
+        const double equal = column.Comparison == TComparison::Shared
+                                 ? levels[0] / std::accumulate(levels.begin(), levels.end(), 0.0)
+                                 : std::max(column.Coincidence(), 1e-9);
+        const double others = std::accumulate(levels.begin() + 1, levels.end(), 0.0);
+        for (size_t level = 1; level < levels.size(); ++level)
+            levels[level] *= (1 - equal) / others;
+        levels[0] = equal;
+    }
+    return seen;
 }
 
 double TCandidateFinder::FieldWeight(int field, int level, qint32 a) const {

@@ -17,7 +17,7 @@ using TRecordPair = std::pair<QString, QString>;
 
 struct TCandidateOptions {
     // Pairs below this chance of a match are not candidates.
-    double Threshold = 0.9;
+    double Threshold = 0.99;
     // Pairs never offered, in either order; a group never holds both records of one.
     std::set<TRecordPair> Excluded;
     // Worker threads comparing pairs; 0 for one per processor.
@@ -100,8 +100,9 @@ private:
     template <typename TLocal, typename TWork>
     std::vector<TLocal> ForEachBlock(const QString& caption, const TWork& work);
     void CountPatterns();
-    // The patterns of pairs of records drawn at random: nearly all of them unrelated.
-    TPatternCounts UnrelatedPatterns() const;
+    // The chance of each level of each field among unrelated records: of equal values from
+    // the values' frequencies, of the other levels from pairs of records drawn at random.
+    std::vector<std::vector<double>> UnrelatedLevels() const;
     void ScorePairs();
     void CheckCanceled() const;
 

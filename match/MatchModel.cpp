@@ -25,42 +25,26 @@ std::vector<TObservedPattern> Observed(const TPatternCounts& counts, size_t fiel
     return patterns;
 }
 
-// Starting point: matches mostly agree; non-matches fall into the levels as unrelated pairs do.
-void Start(std::vector<TFieldModel>& fields, const std::vector<TObservedPattern>& unrelated) {
-    for (size_t f = 0; f < fields.size(); ++f) {
-        TFieldModel& field = fields[f];
-        const size_t levels = field.M.size();
-        std::vector<double> seen(levels, Smoothing);
-        for (const TObservedPattern& pattern : unrelated) {
-            if (pattern.Levels[f] != MissingLevel)
-                seen[static_cast<size_t>(pattern.Levels[f])] += pattern.Count;
-        }
-        double total = 0;
-        for (const double count : seen)
-            total += count;
-        for (size_t level = 0; level < levels; ++level) {
-            field.U[level] = seen[level] / total;
-            field.M[level] = level == 0 ? 0.9 : 0.1 / static_cast<double>(levels - 1);
-        }
-    }
-}
-
 }  // namespace
 
 TMatchModel TMatchModel::Estimate(const std::vector<TMatchField>& fields, const TPatternCounts& counts,
-                                  const TPatternCounts& unrelated) {
+                                  const std::vector<std::vector<double>>& unrelated, double allPairs) {
     TMatchModel model;
-    for (const TMatchField& field : fields) {
-        const size_t levels = static_cast<size_t>(LevelNames(field.Comparison).size());
-        model.FFields.push_back({field.Name, field.Comparison, field.FrequencyAdjusted,
-                                 std::vector<double>(levels), std::vector<double>(levels)});
+    for (size_t f = 0; f < fields.size(); ++f) {
+        const size_t levels = static_cast<size_t>(LevelNames(fields[f].Comparison).size());
+        std::vector<double> m(levels);
+        for (size_t level = 0; level < levels; ++level)
+            m[level] = level == 0 ? 0.9 : 0.1 / static_cast<double>(levels - 1);
+        model.FFields.push_back(
+            {fields[f].Name, fields[f].Comparison, fields[f].FrequencyAdjusted, m, unrelated[f]});
     }
     const std::vector<TObservedPattern> patterns = Observed(counts, fields.size());
     for (const TObservedPattern& pattern : patterns)
         model.FPairs += static_cast<quint64>(pattern.Count);
     if (patterns.empty())
         return model;
-    Start(model.FFields, Observed(unrelated, fields.size()));
+    // Among the compared pairs the non-matches' levels are estimated along with the matches'.
+    std::vector<std::vector<double>> blockedU = unrelated;
     double share = 0.1;
     std::vector<double> matchChance(patterns.size());
     for (model.FIterations = 1; model.FIterations <= MaxIterations; ++model.FIterations) {
@@ -75,7 +59,7 @@ TMatchModel TMatchModel::Estimate(const std::vector<TMatchField>& fields, const 
                 if (level == MissingLevel)
                     continue;
                 logM += std::log(model.FFields[f].M[static_cast<size_t>(level)]);
-                logU += std::log(model.FFields[f].U[static_cast<size_t>(level)]);
+                logU += std::log(blockedU[f][static_cast<size_t>(level)]);
             }
             matchChance[p] = 1 / (1 + std::exp(logU - logM));
             matches += matchChance[p] * patterns[p].Count;
@@ -103,15 +87,17 @@ TMatchModel TMatchModel::Estimate(const std::vector<TMatchField>& fields, const 
             }
             for (size_t level = 0; level < m.size(); ++level) {
                 change = std::max({change, std::abs(m[level] / sumM - field.M[level]),
-                                   std::abs(u[level] / sumU - field.U[level])});
+                                   std::abs(u[level] / sumU - blockedU[f][level])});
                 field.M[level] = m[level] / sumM;
-                field.U[level] = u[level] / sumU;
+                blockedU[f][level] = u[level] / sumU;
             }
         }
         if (change < Converged)
             break;
     }
     model.FMatchShare = share;
+    model.FPriorShare =
+        std::clamp(share * static_cast<double>(model.FPairs) / std::max(allPairs, 1.0), 1e-15, 0.5);
     return model;
 }
 
@@ -123,7 +109,7 @@ double TMatchModel::Weight(int field, int level) const {
 }
 
 double TMatchModel::PriorWeight() const {
-    return FMatchShare <= 0 ? -64 : std::log2(FMatchShare / (1 - FMatchShare));
+    return FPriorShare <= 0 ? -64 : std::log2(FPriorShare / (1 - FPriorShare));
 }
 
 double TMatchModel::Probability(double evidence) {

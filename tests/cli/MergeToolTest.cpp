@@ -92,7 +92,7 @@ TEST_F(MergeToolTest, ListsCandidatePairsBestFirstWithTheirGroupsAndExplanations
         ASSERT_EQ(fields.size(), 3) << line.toStdString();
         const double score = fields[2].toDouble();
         EXPECT_LE(score, previous);
-        EXPECT_GE(score, 0.9);
+        EXPECT_GE(score, 0.99);
         previous = score;
         listed.append(fields[0] + u'\t' + fields[1]);
     }

@@ -31,7 +31,8 @@ std::unique_ptr<TCandidateFinder> Find(const QString& recordType, TCandidateOpti
 }
 
 // The pairs of planted lines of a record type and kind.
-std::vector<TPlantedGroup> Planted(const QString& recordType, const QString& kind, const QString& reason = {}) {
+std::vector<TPlantedGroup> Planted(const QString& recordType, const QString& kind,
+                                   const QString& reason = {}) {
     std::vector<TPlantedGroup> lines;
     for (const TPlantedGroup& line : Site().Planted()) {
         if (line.RecordType == recordType && line.Kind == kind && (reason.isEmpty() || line.Reason == reason))
@@ -68,8 +69,10 @@ TEST_P(CandidateQualityTest, FindsWhatWasPlantedAndNoLookAlike) {
 }
 
 INSTANTIATE_TEST_SUITE_P(RecordTypes, CandidateQualityTest,
-                         ::testing::Values(TQualityCase{"Names", 0.98, 0.95}, TQualityCase{"Businesses", 0.9, 0.9},
-                                           TQualityCase{"Vehicles", 0.9, 0.9}, TQualityCase{"Vessels", 0.9, 0.9}));
+                         ::testing::Values(TQualityCase{"Names", 0.98, 0.95},
+                                           TQualityCase{"Businesses", 0.9, 0.9},
+                                           TQualityCase{"Vehicles", 0.9, 0.9},
+                                           TQualityCase{"Vessels", 0.9, 0.9}));
 
 TEST(CandidateFinderTest, ComparesOnlyPairsThatShareABlockingKey) {
     const auto finder = Find(QStringLiteral("Names"));
@@ -95,7 +98,8 @@ TEST(CandidateFinderTest, ExplainsEachFieldsPartInTheScore) {
 
     // Names entered the other way round are compared crosswise.
     const TPlantedGroup swapped =
-        Planted(QStringLiteral("MNI"), NearDuplicatesKind, QStringLiteral("first and last name swapped")).front();
+        Planted(QStringLiteral("MNI"), NearDuplicatesKind, QStringLiteral("first and last name swapped"))
+            .front();
     const TPairExplanation crosswise = finder->Explain(swapped.Numbers[0], swapped.Numbers[1]);
     EXPECT_TRUE(crosswise.Swapped);
     EXPECT_EQ(crosswise.Fields[0].First, crosswise.Fields[1].Second);

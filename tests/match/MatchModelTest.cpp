@@ -36,22 +36,12 @@ TEST(MatchModelTest, ExpectationMaximisationRecoversTheMixture) {
     // Pairs that lack the third field say nothing about it.
     counts[PatternOf({0, 0, MissingLevel})] += 1000;
 
-    const std::vector<TMatchField> fields = {{"a", "A", TComparison::Exact},
-                                             {"b", "B", TComparison::Exact},
-                                             {"c", "C", TComparison::Exact}};
-    // Unrelated pairs as random pairs show them, nearly all non-matches.
-    TPatternCounts unrelated;
-    for (int pattern = 0; pattern < 8; ++pattern) {
-        double chance = 1;
-        std::vector<int> levels;
-        for (int f = 0; f < 3; ++f) {
-            const bool agree = (pattern >> f & 1) == 0;
-            levels.push_back(agree ? 0 : 1);
-            chance *= agree ? u[f] : 1 - u[f];
-        }
-        unrelated[PatternOf(levels)] = static_cast<quint64>(std::llround(1e4 * chance));
-    }
-    const TMatchModel model = TMatchModel::Estimate(fields, counts, unrelated);
+    const std::vector<TMatchField> fields = {
+        {"a", "A", TComparison::Exact}, {"b", "B", TComparison::Exact}, {"c", "C", TComparison::Exact}};
+    // Unrelated pairs agree as the non-matches do.
+    const std::vector<std::vector<double>> unrelated = {{u[0], 1 - u[0]}, {u[1], 1 - u[1]}, {u[2], 1 - u[2]}};
+    const double allPairs = 1e9;
+    const TMatchModel model = TMatchModel::Estimate(fields, counts, unrelated, allPairs);
     EXPECT_NEAR(model.MatchShare(), share, 0.005);
     for (int f = 0; f < 3; ++f) {
         EXPECT_NEAR(model.Fields()[f].M[0], m[f], 0.01) << f;
@@ -59,7 +49,9 @@ TEST(MatchModelTest, ExpectationMaximisationRecoversTheMixture) {
         EXPECT_NEAR(model.Weight(f, 0), std::log2(model.Fields()[f].M[0] / model.Fields()[f].U[0]), 1e-12);
     }
     EXPECT_EQ(model.Weight(2, MissingLevel), 0);
-    EXPECT_NEAR(model.PriorWeight(), std::log2(share / (1 - share)), 0.05);
+    // The prior is the share of matches among all pairs of records, not only the compared ones.
+    const double prior = share * 1e7 / allPairs;
+    EXPECT_NEAR(model.PriorWeight(), std::log2(prior / (1 - prior)), 0.05);
     EXPECT_EQ(model.Pairs(), 10000000u + 1000u);
 
     const QString description = model.Description();
@@ -74,7 +66,7 @@ TEST(MatchModelTest, ProbabilityFollowsTheEvidence) {
 }
 
 TEST(MatchModelTest, NoPairsGiveAnEmptyModel) {
-    const TMatchModel model = TMatchModel::Estimate({{"a", "A", TComparison::Exact}}, {}, {});
+    const TMatchModel model = TMatchModel::Estimate({{"a", "A", TComparison::Exact}}, {}, {{0.5, 0.5}}, 1);
     EXPECT_EQ(model.Pairs(), 0u);
     EXPECT_LT(TMatchModel::Probability(model.PriorWeight()), 1e-9);
 }

@@ -15,9 +15,9 @@ struct TCandidateQuality {
     double Precision = 0;
     double Recall = 0;
     double F1 = 0;
-    QStringList ExactMissed;       // pairs of a Duplicates line that are not candidates
-    QStringList LookAlikesFound;   // look-alike pairs among the candidates
-    QStringList OthersFound;       // candidates that are no planted pair at all
+    QStringList ExactMissed;      // pairs of a Duplicates line that are not candidates
+    QStringList LookAlikesFound;  // look-alike pairs among the candidates
+    QStringList OthersFound;      // candidates that are no planted pair at all
     size_t BiometricConflictsFound = 0;
     std::map<QString, int> MissedByReason;
 };
