@@ -30,7 +30,8 @@ std::unique_ptr<TTestSite> BuiltSite() {
     return std::make_unique<TTestSite>(options);
 }
 
-void Measure(const QString& siteFolder, const TMatchSchema& schema, const std::vector<TPlantedGroup>& planted) {
+void Measure(const QString& siteFolder, const TMatchSchema& schema,
+             const std::vector<TPlantedGroup>& planted) {
     TSessionOptions sessionOptions;
     sessionOptions.BaseFolder = QDir(siteFolder).filePath(QStringLiteral("Quorvane.Cfg"));
     const auto session =
@@ -42,16 +43,17 @@ void Measure(const QString& siteFolder, const TMatchSchema& schema, const std::v
     const double seconds = static_cast<double>(timer.elapsed()) / 1000;
     const TCandidateStatistics& statistics = finder.Statistics();
     const TCandidateQuality quality = MeasureCandidates(planted, schema.RecordType, finder.Pairs());
-    std::printf("%-10s %9d records %11llu pairs compared %8.2f s %8.3f us/pair | %7zu candidates "
-                "precision %.4f recall %.4f F1 %.4f | exact missed %lld, look-alikes %lld, biometric "
-                "conflicts %zu, unplanted %lld\n",
-                qPrintable(schema.Caption), statistics.Records,
-                static_cast<unsigned long long>(statistics.ComparedPairs), seconds,
-                statistics.ComparedPairs == 0 ? 0 : 1e6 * seconds / static_cast<double>(statistics.ComparedPairs),
-                quality.Candidates, quality.Precision, quality.Recall, quality.F1,
-                static_cast<long long>(quality.ExactMissed.size()),
-                static_cast<long long>(quality.LookAlikesFound.size()), quality.BiometricConflictsFound,
-                static_cast<long long>(quality.OthersFound.size()));
+    std::printf(
+        "%-10s %9d records %11llu pairs compared %8.2f s %8.3f us/pair | %7zu candidates "
+        "precision %.4f recall %.4f F1 %.4f | exact missed %lld, look-alikes %lld, biometric "
+        "conflicts %zu, unplanted %lld\n",
+        qPrintable(schema.Caption), statistics.Records,
+        static_cast<unsigned long long>(statistics.ComparedPairs), seconds,
+        statistics.ComparedPairs == 0 ? 0 : 1e6 * seconds / static_cast<double>(statistics.ComparedPairs),
+        quality.Candidates, quality.Precision, quality.Recall, quality.F1,
+        static_cast<long long>(quality.ExactMissed.size()),
+        static_cast<long long>(quality.LookAlikesFound.size()), quality.BiometricConflictsFound,
+        static_cast<long long>(quality.OthersFound.size()));
     for (const auto& [reason, missed] : quality.MissedByReason)
         std::printf("           missed %d: %s\n", missed, qPrintable(reason));
     std::fflush(stdout);
@@ -70,8 +72,10 @@ int main(int argc, char** argv) {
         built = BuiltSite();
         folder = built->Folder();
     }
-    const std::vector<TPlantedGroup> planted = ReadPlantManifest(QDir(folder).filePath(PlantManifestFileName));
-    const QStringList types = arguments.size() > 2 ? arguments.mid(2) : QStringList{"Names", "Businesses", "Vehicles", "Vessels"};
+    const std::vector<TPlantedGroup> planted =
+        ReadPlantManifest(QDir(folder).filePath(PlantManifestFileName));
+    const QStringList types =
+        arguments.size() > 2 ? arguments.mid(2) : QStringList{"Names", "Businesses", "Vehicles", "Vessels"};
     for (const QString& type : types) {
         const auto schema = MatchSchemaOf(type);
         if (!schema) {
