@@ -16,6 +16,7 @@
 #include "recordtypes/RecordTypes.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/SiteFixture.h"
+#include "tests/support/Widgets.h"
 
 #include <QDir>
 #include <QFile>
@@ -109,7 +110,7 @@ TEST_F(CrashReporterTest, AReportIsSavedOwnerOnlyWithTheUserFactsAndWithoutPassw
     window.setWindowTitle(QStringLiteral("Merge window"));
     window.show();
     window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(WaitForActive(window));
 
     Handle(EQvError(QStringLiteral(
         "Cannot connect: Provider=SQLOLEDB.1;Password=\"Site;Secret\"\"55\";Data Source=db1")));
