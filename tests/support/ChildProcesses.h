@@ -27,5 +27,6 @@ inline void EndWithTest(QProcess& process) {
 // A command that a wrapper starts as its own child (strace): strace, when killed, leaves the
 // command running, so the command ends with the wrapper instead.
 inline QStringList EndingWithItsParent(const QStringList& command) {
-    return QStringList{QStringLiteral("setpriv"), QStringLiteral("--pdeathsig"), QStringLiteral("KILL")} + command;
+    return QStringList{QStringLiteral("setpriv"), QStringLiteral("--pdeathsig"), QStringLiteral("KILL")} +
+           command;
 }
