@@ -300,45 +300,54 @@ TEST_F(DrillsTest, AMergeKilledAtEveryDiskFlushOfItsCommitLeavesTheDuplicateWhol
     }
 }
 
-// The number of disk flushes (fdatasync) in a traced run up to the end of its groups'th group, found
-// by the progress line that ends each group.
-int FlushesOfGroups(const QString& traceFile, int groups) {
+// The number of disk flushes (fdatasync) in a traced run.
+int Flushes(const QString& traceFile) {
     QFile file(traceFile);
-    if (!file.open(QIODevice::ReadOnly))
-        return 0;
-    int flushes = 0;
-    for (const QString& line : QString::fromUtf8(file.readAll()).split(u'\n')) {
-        if (line.contains(QStringLiteral("fdatasync(")))
-            ++flushes;
-        else if (line.contains(QStringLiteral("write(2")) && line.contains(QStringLiteral("% Done\\n\"")) &&
-                 --groups == 0)
-            return flushes;
-    }
-    return 0;
+    return file.open(QIODevice::ReadOnly) ? static_cast<int>(file.readAll().count("fdatasync(")) : 0;
 }
 
-// A person's current address and phones are chosen when the last duplicate of a group has been
-// merged; a run killed at any point, and run again, never leaves two of them.
+// A person's current address and phones are chosen with the last duplicate of a group; no commit
+// before it leaves two of them, so a run killed at any point, and run again, never leaves two.
 TEST_F(DrillsTest, AnAutomaticMergeKilledAtEveryDiskFlushOfItsFirstGroupsLeavesOneCurrentAddressAndPhone) {
-    constexpr int Groups = 2;
     const QStringList autoMerge = {
         QStringLiteral(ZUDARUVU_MERGE_EXE), "--user", "ADMIN", "auto", "--type", "Names"};
+    // The groups up to the first of three persons (a commit between two of its duplicates), alone:
+    // the others' first names go.
+    const TToolRun listed =
+        Run({QStringLiteral(ZUDARUVU_MERGE_EXE), "--user", "ADMIN", "groups", "--type", "Names"});
+    ASSERT_EQ(listed.ExitCode, 0) << listed.Err.toStdString();
+    QStringList others;
+    bool kept = false;
+    for (const QString& line : listed.Out.split(u'\n', Qt::SkipEmptyParts)) {
+        const QStringList group = line.split(u'\t');
+        if (kept)
+            others += group;
+        kept = kept || group.size() >= 3;
+    }
+    ASSERT_TRUE(kept) << "no group of three persons";
+    FSite->Run(QStringLiteral("MNI"), QStringLiteral("UPDATE MNI SET FNAME = '' WHERE ECSOID IN ('%1')")
+                                          .arg(others.join(QStringLiteral("', '"))));
+    const std::unique_ptr<TTestSite> firstGroups = std::move(FSite);
+
+    FSite = firstGroups->Copy();
+    FBefore = TSiteState::Read(*FSite);
     QTemporaryDir traces;
     const QString trace = traces.filePath(QStringLiteral("flushes"));
-    const TToolRun traced = Run(Traced(QStringLiteral("fdatasync,write"), trace, autoMerge));
-    ASSERT_FALSE(traced.Crashed) << traced.Err.toStdString();
+    const TToolRun traced = Run(Traced(QStringLiteral("fdatasync"), trace, autoMerge));
+    ASSERT_EQ(traced.ExitCode, 0) << traced.Err.toStdString();
     EXPECT_THAT(Problems(), IsEmpty()) << "after a whole run";
-    const int flushes = FlushesOfGroups(trace, Groups);
-    ASSERT_GT(flushes, 0) << "the trace shows no end of group " << Groups;
+    const int flushes = Flushes(trace);
+    ASSERT_GE(flushes, 8) << "two duplicates' commits at least";
 
     for (int flush = 1; flush <= flushes; ++flush) {
         SCOPED_TRACE("killed at flush " + std::to_string(flush));
-        NewSite();
+        FSite = firstGroups->Copy();
+        FBefore = TSiteState::Read(*FSite);
         const TToolRun killed = Run(KilledAtFlush(flush, autoMerge));
         EXPECT_TRUE(killed.Crashed) << "the merge ran to its end: " << killed.Err.toStdString();
         EXPECT_THAT(Problems(), IsEmpty()) << "after the kill";
         const TToolRun again = Run(autoMerge);
-        EXPECT_FALSE(again.Crashed) << again.Err.toStdString();
+        EXPECT_EQ(again.ExitCode, 0) << again.Err.toStdString();
         EXPECT_THAT(Problems(), IsEmpty()) << "after the second run";
     }
 }
