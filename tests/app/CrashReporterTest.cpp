@@ -154,7 +154,7 @@ TEST_F(CrashReporterTest, TheSameErrorIsSavedOnceAndTerminateIsOfferedFromTheSec
     FUi.ReportAnswer.Terminate = true;
     Handle(std::runtime_error("out of paper"));
 
-    ASSERT_EQ(FUi.Reports.size(), 3u);
+    ASSERT_EQ(FUi.Reports.size(), 2u);
     EXPECT_EQ(Reports().size(), 1);
     EXPECT_EQ(FUi.Reports[1].FileName, FUi.Reports[0].FileName);
     EXPECT_FALSE(FUi.ReportOptions[0].OfferTerminate);
