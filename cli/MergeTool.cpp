@@ -106,7 +106,8 @@ std::optional<TMergeTool::TCommand> TMergeTool::Parse(QStringList arguments, QSt
         const QString& argument = arguments[i];
         const bool hasValue = i + 1 < arguments.size();
         if (argument == u"--user" || argument == u"--type") {
-            if (!hasValue) {
+            // An empty user name would log in the operating-system account where the site allows it.
+            if (!hasValue || arguments[i + 1].trimmed().isEmpty()) {
                 problem = argument + QStringLiteral(" needs a value.");
                 return std::nullopt;
             }

@@ -2,6 +2,7 @@
 // administrator runs it.
 
 #include "data/embedded/SqliteConnection.h"
+#include "tests/support/ChildProcesses.h"
 #include "tests/support/SiteFixture.h"
 #include "tests/support/TestDatabases.h"
 #include "tests/support/ToolProcess.h"
@@ -140,6 +141,12 @@ TEST_F(MergeToolTest, RefusesToRunWithoutLoginRightOrSite) {
     EXPECT_EQ(wrongPassword.ExitCode, 2);
     EXPECT_TRUE(wrongPassword.Err.contains(QStringLiteral("Login failed.")));
     EXPECT_FALSE(wrongPassword.Err.contains(QStringLiteral("WRONG1234"))) << "the password is never shown";
+    // An empty name is no user; the operating-system account logs in only where none is given.
+    for (const char* blank : {"", "  "}) {
+        const TRun empty = Tool({"--user", blank, "groups", "--type", "Names"});
+        EXPECT_EQ(empty.ExitCode, 2) << '"' << blank << '"';
+        EXPECT_TRUE(empty.Err.contains(QStringLiteral("--user needs a value."))) << empty.Err.toStdString();
+    }
 
     EXPECT_EQ(Tool({"groups", "--type", "Boats"}).ExitCode, 2);
     EXPECT_EQ(Tool({"merge", "--type", "Names"}).ExitCode, 2);
@@ -158,6 +165,7 @@ TEST_F(MergeToolTest, RefusesToRunWithoutLoginRightOrSite) {
 
     QTemporaryDir elsewhere;
     QProcess process;
+    EndWithTest(process);
     process.setWorkingDirectory(elsewhere.path());
     process.start(QStringLiteral(ZUDARUVU_MERGE_EXE), {"groups", "--type", "Names"});
     process.waitForFinished();

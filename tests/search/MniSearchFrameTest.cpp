@@ -80,7 +80,7 @@ protected:
         FFrame->resize(900, 170);
         FFrame->show();
         FFrame->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(FFrame.get()));
+        ASSERT_TRUE(WaitForActive(*FFrame));
     }
     void TearDown() override { QLocale::setDefault(QLocale::c()); }
 
@@ -600,7 +600,7 @@ protected:
             auto* dialog = qobject_cast<TfrmSearchEmpMast*>(&modal);
             ASSERT_TRUE(dialog);
             opened = true;
-            ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+            ASSERT_TRUE(WaitForActive(*dialog));
             if (user)
                 user(*dialog);
             if (dialog->isVisible())

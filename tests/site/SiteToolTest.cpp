@@ -1,5 +1,6 @@
 // The zudaruvu-site tool as a user runs it, and the same seed giving the same site.
 
+#include "tests/support/ChildProcesses.h"
 #include "tests/support/SiteFixture.h"
 
 #include <QDir>
@@ -24,7 +25,11 @@ struct TRun {
 // The tool, with input on stdin (where --password-fd 0 reads a password) and the umask given.
 TRun RunTool(const QStringList& arguments, const QByteArray& input = {}, mode_t umask = 022) {
     QProcess tool;
-    tool.setChildProcessModifier([umask] { ::umask(umask); });
+    const pid_t test = ::getpid();
+    tool.setChildProcessModifier([umask, test] {
+        ::umask(umask);
+        EndWithParent(test);
+    });
     tool.start(QStringLiteral(ZUDARUVU_SITE_EXE), arguments);
     tool.write(input);
     tool.closeWriteChannel();

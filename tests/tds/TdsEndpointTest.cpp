@@ -4,6 +4,7 @@
 
 #include "data/QvErrors.h"
 #include "data/odbc/OdbcSession.h"
+#include "tests/support/ChildProcesses.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TdsEndpoint.h"
 
@@ -83,6 +84,7 @@ TTdsEndpoint* TdsEndpointTest::FEndpoint = nullptr;
 TEST_F(TdsEndpointTest, TsqlReadsRowsAndAWrongPasswordIsRefusedWithTheLoginError) {
     const auto tsql = [](const QString& password, const QString& input) {
         QProcess process;
+        EndWithTest(process);
         process.start(QStringLiteral("tsql"), {"-H", "127.0.0.1", "-p", QString::number(FEndpoint->Port()),
                                                "-U", TTdsEndpoint::LoginName, "-P", password, "-D", "MNI"});
         process.write(input.toUtf8());
