@@ -2,22 +2,22 @@
 
 #include <QSet>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
 
 const QSet<QString> StatementStarts = {
-    "SELECT",   "INSERT", "UPDATE", "DELETE", "SET",   "USE",    "BEGIN",     "COMMIT", "ROLLBACK",
-    "SAVE",     "CREATE", "DROP",   "ALTER",  "TRUNCATE", "DECLARE", "EXEC",   "EXECUTE", "PRINT",
-    "RAISERROR", "RETURN", "IF",    "WHILE",  "MERGE", "GRANT",  "REVOKE",    "DENY"};
+    "SELECT",    "INSERT", "UPDATE", "DELETE", "SET",      "USE",     "BEGIN",  "COMMIT",  "ROLLBACK",
+    "SAVE",      "CREATE", "DROP",   "ALTER",  "TRUNCATE", "DECLARE", "EXEC",   "EXECUTE", "PRINT",
+    "RAISERROR", "RETURN", "IF",     "WHILE",  "MERGE",    "GRANT",   "REVOKE", "DENY"};
 
 // Words after which a statement cannot end: what follows them belongs to it.
 const QSet<QString> ContinuingWords = {
-    "UNION", "ALL",   "EXCEPT", "INTERSECT", "AS",      "FOR",    "OF",    "THEN",   "ELSE",
-    "AND",   "OR",    "NOT",    "IN",        "EXISTS",  "FROM",   "WHERE", "BY",     "INTO",
-    "SELECT", "DISTINCT", "TOP", "AFTER",    "INSTEAD", "WITH",   "IS",    "LIKE",   "BETWEEN",
-    "WHEN",  "CASE",  "JOIN",   "HAVING",    "VALUES",  "TABLE",  "SET",   "UPDATE", "DELETE",
-    "INSERT", "EXEC", "EXECUTE", "ON"};
+    "UNION",  "ALL",    "EXCEPT",  "INTERSECT", "AS",     "FOR",    "OF",      "THEN", "ELSE",    "AND",
+    "OR",     "NOT",    "IN",      "EXISTS",    "FROM",   "WHERE",  "BY",      "INTO", "SELECT",  "DISTINCT",
+    "TOP",    "AFTER",  "INSTEAD", "WITH",      "IS",     "LIKE",   "BETWEEN", "WHEN", "CASE",    "JOIN",
+    "HAVING", "VALUES", "TABLE",   "SET",       "UPDATE", "DELETE", "INSERT",  "EXEC", "EXECUTE", "ON"};
 
 // The words of a statement's own level (outside parentheses) so far.
 struct TStatementWords {
@@ -98,8 +98,7 @@ std::vector<TSqlTokens> SplitSqlStatements(const TSqlTokens& tokens) {
         }
         if (token.IsBlank()) {
             lineBreak = lineBreak || EndsLine(token);
-            if (previous)
-                current.push_back(token);
+            current.push_back(token);
             continue;
         }
         if (depth == 0 && token.Kind == TSqlTokenKind::Identifier) {
@@ -113,9 +112,12 @@ std::vector<TSqlTokens> SplitSqlStatements(const TSqlTokens& tokens) {
         lineBreak = false;
     }
     finish();
+    // Comments stay with their statement; the blanks around it go.
+    const auto isSpace = [](const TSqlToken& token) { return token.Kind == TSqlTokenKind::Whitespace; };
     for (TSqlTokens& statement : statements) {
-        while (!statement.empty() && statement.back().IsBlank())
+        while (isSpace(statement.back()))
             statement.pop_back();
+        statement.erase(statement.begin(), std::find_if_not(statement.begin(), statement.end(), isSpace));
     }
     return statements;
 }

@@ -285,7 +285,8 @@ void TSqliteStatement::Prepare() {
         refusal = QStringLiteral("The statement holds a NUL character.");
     else if (rc == SQLITE_OK && !FStatement)
         refusal = QStringLiteral("The text holds no statement.");
-    else if (rc == SQLITE_OK && !IsBlankSql(FConnection.Handle(), QByteArrayView(tail, FSql.constData() + FSql.size() - tail)))
+    else if (rc == SQLITE_OK &&
+             !IsBlankSql(FConnection.Handle(), QByteArrayView(tail, FSql.constData() + FSql.size() - tail)))
         refusal = QStringLiteral("The text holds more than one statement.");
     if (rc == SQLITE_OK && refusal.isEmpty())
         return;

@@ -49,22 +49,24 @@ void CheckShape(const TSqlTokens& tokens) {
             chains.pop_back();
         } else if (token.IsSymbol(u",") || IsReservedWord(token)) {
             chains.back() = 0;
-        } else if (token.IsSymbol(u"+") && last && (last->Kind != TSqlTokenKind::Symbol || last->IsSymbol(u")"))) {
+        } else if (token.IsSymbol(u"+") && last &&
+                   (last->Kind != TSqlTokenKind::Symbol || last->IsSymbol(u")"))) {
             ++chains.back();
         }
         last = &token;
         const int depth = static_cast<int>(chains.size()) - 1 + chains.back();
         if (depth > TTsqlTranslator::DeepestNesting)
-            throw EDatabaseError(QStringLiteral("Some part of your SQL statement is nested too deeply (more than "
-                                                "%1 levels). Rewrite the query or break it up into smaller "
-                                                "queries.")
-                                     .arg(TTsqlTranslator::DeepestNesting),
-                                 NestedTooDeeplyError);
+            throw EDatabaseError(
+                QStringLiteral("Some part of your SQL statement is nested too deeply (more than "
+                               "%1 levels). Rewrite the query or break it up into smaller "
+                               "queries.")
+                    .arg(TTsqlTranslator::DeepestNesting),
+                NestedTooDeeplyError);
     }
     if (chains.size() > 1)
-        throw EDatabaseError(
-            QStringLiteral("Incorrect syntax near '%1': a parenthesis is not closed.").arg(last->Text.left(40)),
-            SyntaxError);
+        throw EDatabaseError(QStringLiteral("Incorrect syntax near '%1': a parenthesis is not closed.")
+                                 .arg(last->Text.left(40)),
+                             SyntaxError);
 }
 
 TTranslatedStatement::TTempAction TempActionOf(const TSqlTokens& tokens) {
@@ -183,7 +185,8 @@ TTsqlTranslator::TTsqlTranslator(const TSiteCatalog& catalog, QString currentDat
 std::vector<TTranslatedStatement> TTsqlTranslator::Translate(const QString& tsql) {
     if (tsql.size() > LongestText)
         throw EDatabaseError(
-            QStringLiteral("The batch of %1 characters is longer than the %2 that the embedded database takes.")
+            QStringLiteral(
+                "The batch of %1 characters is longer than the %2 that the embedded database takes.")
                 .arg(tsql.size())
                 .arg(LongestText),
             TooLongError);

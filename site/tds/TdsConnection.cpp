@@ -65,11 +65,12 @@ void TTdsConnection::Run(bool full) {
 bool TTdsConnection::Login(const TTdsLogin& login, bool full) {
     FClient = QStringLiteral("%1 on %2 (%3)").arg(login.UserName, login.HostName, login.AppName);
     if (full) {
-        RefuseLogin(17809,
-                    QStringLiteral("Could not connect because the maximum number of '%1' user connections has "
-                                   "already been reached. The connection has been closed.")
-                        .arg(FOptions.MaxConnections),
-                    QStringLiteral("too many connections"));
+        RefuseLogin(
+            17809,
+            QStringLiteral("Could not connect because the maximum number of '%1' user connections has "
+                           "already been reached. The connection has been closed.")
+                .arg(FOptions.MaxConnections),
+            QStringLiteral("too many connections"));
         return false;
     }
     if (login.TdsVersion < TdsVersion::V7_2) {

@@ -78,26 +78,34 @@ std::vector<int> ArgumentOrder(const TEmbeddedProcedure& procedure, const TTdsCa
         qsizetype at = static_cast<qsizetype>(order.size());
         if (!name.isEmpty()) {
             named = true;
-            at = procedure.Parameters.indexOf(name.mid(1), 0, Qt::CaseInsensitive);
+            const auto& parameters = procedure.Parameters;
+            const auto found =
+                std::find_if(parameters.begin(), parameters.end(), [&](const QString& parameter) {
+                    return parameter.compare(name.mid(1), Qt::CaseInsensitive) == 0;
+                });
+            at = found == parameters.end() ? -1 : found - parameters.begin();
             if (at < 0)
                 throw EDatabaseError(
-                    QStringLiteral("%1 is not a parameter for procedure %2.").arg(name, procedure.Name), 8145);
+                    QStringLiteral("%1 is not a parameter for procedure %2.").arg(name, procedure.Name),
+                    8145);
         } else if (named) {
             throw EDatabaseError(
-                QStringLiteral("Must pass parameter number %1 and subsequent parameters as '@name = value'. After "
-                               "the form '@name = value' has been used, all subsequent parameters must be "
-                               "passed in the form '@name = value'.")
+                QStringLiteral(
+                    "Must pass parameter number %1 and subsequent parameters as '@name = value'. After "
+                    "the form '@name = value' has been used, all subsequent parameters must be "
+                    "passed in the form '@name = value'.")
                     .arg(index + 1),
                 119);
         } else if (at >= procedure.Parameters.size()) {
-            throw EDatabaseError(
-                QStringLiteral("Procedure or function %1 has too many arguments specified.").arg(procedure.Name),
-                8144);
+            throw EDatabaseError(QStringLiteral("Procedure or function %1 has too many arguments specified.")
+                                     .arg(procedure.Name),
+                                 8144);
         }
         if (at >= static_cast<qsizetype>(order.size()))
             order.resize(at + 1, -1);
         if (order[at] >= 0)
-            throw EDatabaseError(QStringLiteral("Parameter '%1' was supplied multiple times.").arg(name), 8143);
+            throw EDatabaseError(QStringLiteral("Parameter '%1' was supplied multiple times.").arg(name),
+                                 8143);
         order[at] = index;
     }
     return order;
@@ -298,7 +306,8 @@ int TTdsSession::Prepare(const TTdsCall& call, int declarations, int statement) 
     ++FCounters.Prepares;
     if (FTrace)
         FTrace(QStringLiteral("prepare: %1: %2")
-                   .arg(Argument(call, declarations).toString(), WithoutLiterals(Argument(call, statement).toString())));
+                   .arg(Argument(call, declarations).toString(),
+                        WithoutLiterals(Argument(call, statement).toString())));
     const int handle = FNextHandle++;
     FPrepared[handle] = {Argument(call, statement).toString(),
                          ParseParameterDeclarations(Argument(call, declarations).toString())};
@@ -365,7 +374,8 @@ TTdsSession::TOutputs TTdsSession::CallProcedure(const TTdsCall& call) {
     params.Add(ReturnStatusName, {}, TFieldType::Integer, TParamDirection::Result);
     QStringList arguments;
     for (const int index : order) {
-        const QString name = index >= 0 ? QStringLiteral("P%1").arg(index) : QStringLiteral("Default%1").arg(arguments.size());
+        const QString name =
+            index >= 0 ? QStringLiteral("P%1").arg(index) : QStringLiteral("Default%1").arg(arguments.size());
         if (index < 0) {
             params.Add(name, QVariant());
         } else {

@@ -143,7 +143,8 @@ bool TTdsTransport::CancelRequested() noexcept {
         // An attention is one small packet: a client that sends part of a message and stops
         // is not waited for.
         const auto deadline = std::exchange(FDeadline, now + PartialMessageTime);
-        const QString late = std::exchange(FLate, QStringLiteral("The client stopped in the middle of a message."));
+        const QString late =
+            std::exchange(FLate, QStringLiteral("The client stopped in the middle of a message."));
         const std::optional<TTdsMessage> message = Receive();
         FDeadline = deadline;
         FLate = late;

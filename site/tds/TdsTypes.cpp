@@ -369,9 +369,10 @@ QVariant TTdsType::ReadValue(TTdsReader& reader) const {
             if (length == 0)
                 return {};
             if (!IsValueSize(FId, FScale, length))
-                throw ETdsProtocolError(QStringLiteral("A parameter's value of %1 bytes does not fit its type 0x%2.")
-                                            .arg(length)
-                                            .arg(FId, 2, 16, QLatin1Char('0')));
+                throw ETdsProtocolError(
+                    QStringLiteral("A parameter's value of %1 bytes does not fit its type 0x%2.")
+                        .arg(length)
+                        .arg(FId, 2, 16, QLatin1Char('0')));
             return Decoded(reader.Bytes(length));
         }
     }

@@ -179,6 +179,22 @@ TEST(SiteToolTest, QueryPrintsAHeaderTabsAndNulls) {
     EXPECT_TRUE(failed.Err.contains(QStringLiteral("NoSuchColumn"))) << failed.Err.toStdString();
 }
 
+TEST(SiteToolTest, QueryAnswersUnbalancedTextWithAnError) {
+    const QString site = TTestSite::Shared().Folder();
+    for (const char* sql : {"SELECT CAST(LNAME AS VARCHAR(10) FROM MNI", "SELECT 1 + (2", "SELECT ) + 1",
+                            "SELECT ISNULL(LNAME, 'x' FROM MNI", "SELECT COALESCE(LNAME", "ISNULL(", "("}) {
+        const TRun run = RunTool({"query", site, "--db", "MNI", QString::fromLatin1(sql)});
+        EXPECT_EQ(run.ExitCode, 1) << sql;
+        EXPECT_TRUE(run.Err.contains(QStringLiteral("syntax"))) << sql << ": " << run.Err.toStdString();
+    }
+    // Two statements on two lines: both run (the last one's rows are printed), neither is dropped.
+    const auto copy = TTestSite::Shared().Copy();
+    const TRun lines = RunTool({"query", copy->Folder(), "--db", "Cfg",
+                                "UPDATE ConnectLib SET UseInitial = 1 WHERE ProgramID = 'VAZ'\n"
+                                "SELECT UseInitial FROM ConnectLib WHERE ProgramID = 'VAZ'"});
+    EXPECT_EQ(lines.Out, QStringLiteral("UseInitial\n1\n")) << lines.Err.toStdString();
+}
+
 TEST(SiteToolTest, TheSameSeedGivesTheSameSite) {
     TSiteBuildOptions options = TTestSite::SmallSiteOptions();
     options.Seed.Persons = 150;

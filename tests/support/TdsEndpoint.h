@@ -14,13 +14,18 @@ public:
     static const QString LoginName;
     static const QString Password;
 
-    // Serves the site in siteFolder with every request traced to the log, on port (0: any free one).
-    explicit TTdsEndpoint(const QString& siteFolder, quint16 port = 0);
+    // Serves the site in siteFolder with every request traced to the log, on port (0: any free one),
+    // with more options for serve; wrapper runs it (such as prlimit with its arguments).
+    explicit TTdsEndpoint(const QString& siteFolder, quint16 port = 0, const QStringList& options = {},
+                          const QStringList& wrapper = {});
     ~TTdsEndpoint();
     TTdsEndpoint(const TTdsEndpoint&) = delete;
     TTdsEndpoint& operator=(const TTdsEndpoint&) = delete;
 
     quint16 Port() const { return FPort; }
+    qint64 ProcessId() const { return FProcess.processId(); }
+    // Whether the process is alive (not ended, not a zombie), asked of the system.
+    bool IsRunning() const;
     // An ADO connection string to database through the endpoint, the password quoted the ADO way.
     QString ConnectionString(const QString& database) const;
     // What the endpoint has logged so far (logins, disconnects, every request).
