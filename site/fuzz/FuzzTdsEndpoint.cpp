@@ -26,7 +26,8 @@ QByteArray Framed(QByteArrayView messages) {
     QByteArray wire;
     for (qsizetype at = 0; at + 3 <= messages.size();) {
         const auto type = static_cast<quint8>(messages[at]);
-        const qsizetype length = static_cast<quint8>(messages[at + 1]) | static_cast<quint8>(messages[at + 2]) << 8;
+        const qsizetype length = static_cast<quint8>(messages[at + 1]) | static_cast<quint8>(messages[at + 2])
+                                                                             << 8;
         const QByteArrayView data = messages.sliced(at + 3, std::min(length, messages.size() - at - 3));
         wire += TdsClient::Packets(type, data, 512);
         at += 3 + data.size();
@@ -36,7 +37,8 @@ QByteArray Framed(QByteArrayView messages) {
 
 void WriteAll(int socket, const QByteArray& bytes) {
     for (qsizetype sent = 0; sent < bytes.size();) {
-        const ssize_t written = ::send(socket, bytes.constData() + sent, size_t(bytes.size() - sent), MSG_NOSIGNAL);
+        const ssize_t written =
+            ::send(socket, bytes.constData() + sent, size_t(bytes.size() - sent), MSG_NOSIGNAL);
         if (written <= 0)
             return;
         sent += written;

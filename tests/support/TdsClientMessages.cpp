@@ -66,7 +66,14 @@ QByteArray Packets(quint8 type, QByteArrayView data, int packetSize) {
 
 QByteArray PreLogin() {
     // VERSION and ENCRYPTION (not supported), then the terminator and their data.
-    return QByteArray::fromHex("00000b0006" "01001100" "01" "ff" "0c00000000" "00" "02");
+    return QByteArray::fromHex(
+        "00000b0006"
+        "01001100"
+        "01"
+        "ff"
+        "0c00000000"
+        "00"
+        "02");
 }
 
 QByteArray Login7(const TLogin& login) {
@@ -87,12 +94,12 @@ QByteArray Login7(const TLogin& login) {
     fixed.ULong(4096);
     fixed.ULong(7);  // client program version
     fixed.ULong(1234);
-    fixed.ULong(0);                         // connection id
-    fixed.Byte(0xE0);                       // OptionFlags1: warn on USE, initial database fatal
-    fixed.Byte(0x03);                       // OptionFlags2: ODBC, initial language fatal
-    fixed.Byte(0);                          // TypeFlags
-    fixed.Byte(0);                          // OptionFlags3
-    fixed.Bytes(QByteArray(8, '\0'));       // time zone, LCID
+    fixed.ULong(0);                    // connection id
+    fixed.Byte(0xE0);                  // OptionFlags1: warn on USE, initial database fatal
+    fixed.Byte(0x03);                  // OptionFlags2: ODBC, initial language fatal
+    fixed.Byte(0);                     // TypeFlags
+    fixed.Byte(0);                     // OptionFlags3
+    fixed.Bytes(QByteArray(8, '\0'));  // time zone, LCID
     for (int i = 0; i < 9; ++i) {
         if (i == 5) {  // the extension's place: none
             fixed.ULong(0);

@@ -47,7 +47,8 @@ protected:
     static bool StillServes() {
         TRawConnection client(FEndpoint->Port());
         const auto login = client.LogIn(GoodLogin());
-        if (!login || !ErrorTexts(*login).isEmpty() || !client.Send(Packet(TdsPacket::SqlBatch, SqlBatch("SELECT 1"))))
+        if (!login || !ErrorTexts(*login).isEmpty() ||
+            !client.Send(Packet(TdsPacket::SqlBatch, SqlBatch("SELECT 1"))))
             return false;
         const auto answer = client.Receive();
         return answer && ErrorTexts(*answer).isEmpty();
@@ -106,8 +107,10 @@ TEST_F(TdsHostileInputTest, MalformedMessagesCloseTheirConnectionAtOnceAndTheSer
          Packet(TdsPacket::PreLogin, PreLogin()) + Packets(TdsPacket::Login7, Login7(longPassword))},
         {"a login with a name of 129 characters",
          Packet(TdsPacket::PreLogin, PreLogin()) + Packet(TdsPacket::Login7, Login7(longName))},
-        {"a login whose text lies outside it", Packet(TdsPacket::PreLogin, PreLogin()) + Packet(TdsPacket::Login7, pointsOutside)},
-        {"a login cut short", Packet(TdsPacket::PreLogin, PreLogin()) + Packet(TdsPacket::Login7, Login7(GoodLogin()).left(40))},
+        {"a login whose text lies outside it",
+         Packet(TdsPacket::PreLogin, PreLogin()) + Packet(TdsPacket::Login7, pointsOutside)},
+        {"a login cut short",
+         Packet(TdsPacket::PreLogin, PreLogin()) + Packet(TdsPacket::Login7, Login7(GoodLogin()).left(40))},
     };
     for (const auto& test : cases) {
         TRawConnection client(FEndpoint->Port());
@@ -149,15 +152,21 @@ TEST_F(TdsHostileInputTest, AValueShorterThanItsTypeIsRefusedUnread) {
 
 TEST_F(TdsHostileInputTest, UnbalancedAndNulBatchesAreAnsweredWithErrors) {
     const char* const batches[] = {
-        "SELECT CAST(LNAME AS VARCHAR(10) FROM MNI", "SELECT 1 + (2", "SELECT ) + 1", "SELECT ISNULL(LNAME, 'x' FROM MNI",
-        "SELECT COALESCE(LNAME", "ISNULL(", "SELECT ((((1)))",
+        "SELECT CAST(LNAME AS VARCHAR(10) FROM MNI",
+        "SELECT 1 + (2",
+        "SELECT ) + 1",
+        "SELECT ISNULL(LNAME, 'x' FROM MNI",
+        "SELECT COALESCE(LNAME",
+        "ISNULL(",
+        "SELECT ((((1)))",
     };
     for (const char* batch : batches) {
         const QStringList errors = BatchErrors(QString::fromLatin1(batch));
         ASSERT_EQ(errors.size(), 1) << batch;
         EXPECT_TRUE(errors[0].contains(QStringLiteral("syntax"))) << batch << ": " << errors[0].toStdString();
     }
-    for (const QString& batch : {QStringLiteral("\0SELECT 1"), QStringLiteral("SELECT 1\0; DELETE FROM MNI")}) {
+    for (const QString& batch :
+         {QStringLiteral("\0SELECT 1"), QStringLiteral("SELECT 1\0; DELETE FROM MNI")}) {
         const QString sql(batch.constData(), batch == QStringLiteral("\0SELECT 1") ? 9 : 26);
         const QStringList errors = BatchErrors(sql);
         ASSERT_EQ(errors.size(), 1);
@@ -192,17 +201,20 @@ TEST_F(TdsHostileInputTest, ClientTextIsEscapedInTheLogAndTheTraceMasksLiterals)
 
 TEST_F(TdsHostileInputTest, StatementsOnSeparateLinesEachRun) {
     const auto session = OpenOdbcSession(FEndpoint->ConnectionString(QStringLiteral("Cfg")), {});
+    session->Execute(QStringLiteral(
+        "SET NOCOUNT ON\nUPDATE SHAREDINI SET VariableValue = 'lines' WHERE VariableGroup = 'TdsLines'\n"
+        "INSERT INTO SHAREDINI (VariableGroup, VariableId, VariableValue, UniqueKey)\n"
+        "VALUES ('TdsLines', 'A', 'inserted', 'TdsLinesKey00000000001')"));
+    EXPECT_EQ(
+        FSite->Rows(QStringLiteral("Cfg"),
+                    QStringLiteral("SELECT VariableValue FROM SHAREDINI WHERE VariableGroup = 'TdsLines'")),
+        (std::vector<QStringList>{{"inserted"}}));
     session->Execute(
-        QStringLiteral("SET NOCOUNT ON\nUPDATE SHAREDINI SET VariableValue = 'lines' WHERE VariableGroup = 'TdsLines'\n"
-                       "INSERT INTO SHAREDINI (VariableGroup, VariableId, VariableValue, UniqueKey)\n"
-                       "VALUES ('TdsLines', 'A', 'inserted', 'TdsLinesKey00000000001')"));
-    EXPECT_EQ(FSite->Rows(QStringLiteral("Cfg"),
-                          QStringLiteral("SELECT VariableValue FROM SHAREDINI WHERE VariableGroup = 'TdsLines'")),
-              (std::vector<QStringList>{{"inserted"}}));
-    session->Execute(QStringLiteral("UPDATE SHAREDINI SET VariableValue = 'updated'\nWHERE VariableGroup = 'TdsLines'"));
-    EXPECT_EQ(FSite->Rows(QStringLiteral("Cfg"),
-                          QStringLiteral("SELECT VariableValue FROM SHAREDINI WHERE VariableGroup = 'TdsLines'")),
-              (std::vector<QStringList>{{"updated"}}));
+        QStringLiteral("UPDATE SHAREDINI SET VariableValue = 'updated'\nWHERE VariableGroup = 'TdsLines'"));
+    EXPECT_EQ(
+        FSite->Rows(QStringLiteral("Cfg"),
+                    QStringLiteral("SELECT VariableValue FROM SHAREDINI WHERE VariableGroup = 'TdsLines'")),
+        (std::vector<QStringList>{{"updated"}}));
 }
 
 TEST_F(TdsHostileInputTest, ACancelStopsAComputingStatementAndIsAcknowledgedByAMessageOfItsOwn) {
@@ -252,7 +264,8 @@ TEST(TdsLimitsTest, AClientMustLogInInTimeAndTheServerTakesOnlySoManyClients) {
         EXPECT_TRUE(silent.ClosedWithin(10000));
         EXPECT_GE(waited.elapsed(), 4500);
         EXPECT_LT(waited.elapsed(), 7000);
-        EXPECT_TRUE(endpoint.Log().contains(QStringLiteral("did not log in within 5000 ms"))) << endpoint.Log().toStdString();
+        EXPECT_TRUE(endpoint.Log().contains(QStringLiteral("did not log in within 5000 ms")))
+            << endpoint.Log().toStdString();
     }
     const auto first = OpenOdbcSession(endpoint.ConnectionString(QStringLiteral("Cfg")), {});
     const auto second = OpenOdbcSession(endpoint.ConnectionString(QStringLiteral("Cfg")), {});
@@ -270,7 +283,8 @@ TEST(TdsLimitsTest, AClientMustLogInInTimeAndTheServerTakesOnlySoManyClients) {
 // make it spin, and once they leave it serves again.
 TEST(TdsLimitsTest, NoFileDescriptorsLeftMakesTheServerWaitNotSpin) {
     const auto site = TTestSite::Shared().Copy();
-    TTdsEndpoint endpoint(site->Folder(), 0, {}, {QStringLiteral("prlimit"), QStringLiteral("--nofile=48"), QStringLiteral("--")});
+    TTdsEndpoint endpoint(site->Folder(), 0, {},
+                          {QStringLiteral("prlimit"), QStringLiteral("--nofile=48"), QStringLiteral("--")});
     std::vector<std::unique_ptr<TRawConnection>> clients;
     for (int i = 0; i < 60; ++i)
         clients.push_back(std::make_unique<TRawConnection>(endpoint.Port()));
@@ -284,7 +298,8 @@ TEST(TdsLimitsTest, NoFileDescriptorsLeftMakesTheServerWaitNotSpin) {
     const qint64 before = cpu();
     std::this_thread::sleep_for(std::chrono::seconds(2));
     EXPECT_LT(cpu() - before, 40) << "ticks of CPU in 2 s";  // a spinning loop takes ~200
-    EXPECT_TRUE(endpoint.Log().contains(QStringLiteral("out of file descriptors"))) << endpoint.Log().toStdString();
+    EXPECT_TRUE(endpoint.Log().contains(QStringLiteral("out of file descriptors")))
+        << endpoint.Log().toStdString();
     clients.clear();
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     TRawConnection client(endpoint.Port());
@@ -302,8 +317,9 @@ TEST_F(TdsHostileInputTest, AnIndependentClientBindsByNameSplitsBatchesAndCancel
     node.setProcessEnvironment(environment);
     ASSERT_TRUE(QFile::exists(QStringLiteral(ZUD_TEDIOUS_DIR "/node_modules/tedious")))
         << "tedious is missing: scripts/test.sh installs it into " ZUD_TEDIOUS_DIR;
-    node.start(QStringLiteral("node"), {QStringLiteral(ZUD_TEDIOUS_CLIENT), QString::number(FEndpoint->Port()),
-                                        TTdsEndpoint::LoginName, TTdsEndpoint::Password});
+    node.start(QStringLiteral("node"),
+               {QStringLiteral(ZUD_TEDIOUS_CLIENT), QString::number(FEndpoint->Port()),
+                TTdsEndpoint::LoginName, TTdsEndpoint::Password});
     ASSERT_TRUE(node.waitForFinished(60000));
     const QString output = QString::fromUtf8(node.readAllStandardOutput() + node.readAllStandardError());
     std::map<QString, QString> found;
@@ -312,7 +328,8 @@ TEST_F(TdsHostileInputTest, AnIndependentClientBindsByNameSplitsBatchesAndCancel
     EXPECT_EQ(found["named.error"], QStringLiteral("none")) << output.toStdString();
     EXPECT_EQ(found["named.status"], QStringLiteral("0")) << output.toStdString();
     EXPECT_TRUE(found["named.NextNumber"].startsWith(QStringLiteral("ZCSO"))) << output.toStdString();
-    EXPECT_TRUE(found["unknown.error"].startsWith(QStringLiteral("8145 @Bogus is not a parameter"))) << output.toStdString();
+    EXPECT_TRUE(found["unknown.error"].startsWith(QStringLiteral("8145 @Bogus is not a parameter")))
+        << output.toStdString();
     EXPECT_EQ(found["batch.error"], QStringLiteral("none")) << output.toStdString();
     EXPECT_EQ(found["batch.sets"], QStringLiteral(R"([[["1"]],[["2"]]])")) << output.toStdString();
     EXPECT_EQ(found["cancel.error"], QStringLiteral("ECANCEL")) << output.toStdString();
