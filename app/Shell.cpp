@@ -4,7 +4,7 @@
 #include "app/ZudApplication.h"
 #include "app/fmAbout.h"
 #include "data/QuorvaneEurekaProcs7.h"
-#include "data/QvDBCommonUI.h"
+#include "data/ui/QvDBCommonUI.h"
 #include "merge/MergeErrors.h"
 
 TShell::TShell(TZudApplication& application, IShellUI& ui, TSiteEnvironment environment)

@@ -4,7 +4,7 @@
 // tests answer them from a script (the desktop program answers with real dialogs).
 
 #include "app/ErrorReport.h"
-#include "data/DialogLoginUI.h"
+#include "data/ui/DialogLoginUI.h"
 
 #include <functional>
 

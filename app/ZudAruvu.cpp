@@ -6,11 +6,11 @@
 #include "app/ZudApplication.h"
 #include "app/fmMerge.h"
 #include "app/fmSplash.h"
-#include "data/QvDBCommonUI.h"
 #include "data/dmAccess.h"
 #include "data/dmMastCfg.h"
 #include "data/dmSharedINI.h"
-#include "recordtypes/RecordTypeAdapters.h"
+#include "data/ui/QvDBCommonUI.h"
+#include "recordtypes/ui/RecordTypeAdapters.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "app/ProgramPicture.h"
 #include "app/VersionInfo.h"
 #include "data/QuorvaneCfg.h"
-#include "data/QvDBCommonUI.h"
+#include "data/ui/QvDBCommonUI.h"
 
 #include <QApplication>
 #include <QFileInfo>

@@ -4,8 +4,8 @@
 // with their versions, sorted by a column that a click on its heading chooses.
 
 #include "app/QvApplicationInfo.h"
-#include "data/MbkThemeForm.h"
 #include "data/SiteConfigSearch.h"
+#include "data/ui/MbkThemeForm.h"
 
 #include <QDialog>
 

@@ -1,6 +1,6 @@
 #include "app/fmErrorReport.h"
 
-#include "data/QvDBCommonUI.h"
+#include "data/ui/QvDBCommonUI.h"
 
 #include <QApplication>
 #include <QCheckBox>

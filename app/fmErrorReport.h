@@ -5,7 +5,7 @@
 // on top and closes by itself after 30 seconds unless the user starts to work with it.
 
 #include "app/ShellUI.h"
-#include "data/MbkThemeForm.h"
+#include "data/ui/MbkThemeForm.h"
 
 #include <QDialog>
 #include <QTimer>

@@ -6,16 +6,16 @@
 #include "app/ShellUI.h"
 #include "app/ZudApplication.h"
 #include "app/ZudAruvu.h"
-#include "data/QvDBCommonUI.h"
-#include "data/QvDataSetModel.h"
 #include "data/WaitCursor.h"
 #include "data/dmAccess.h"
 #include "data/dmMastCfg.h"
 #include "data/dmSharedINI.h"
+#include "data/ui/QvDBCommonUI.h"
+#include "data/ui/QvDataSetModel.h"
 #include "merge/uMergeSettings.h"
-#include "recordtypes/MergeGridView.h"
 #include "recordtypes/OutsideLibrary.h"
-#include "search/faSavedSearches.h"
+#include "recordtypes/ui/MergeGridView.h"
+#include "search/ui/faSavedSearches.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>

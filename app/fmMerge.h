@@ -8,8 +8,8 @@
 // disabled, the progress shows, and Esc or closing does nothing.
 
 #include "app/ZudAruvu.h"
-#include "data/MbkThemeForm.h"
-#include "recordtypes/MergeUI.h"
+#include "data/ui/MbkThemeForm.h"
+#include "recordtypes/ui/MergeUI.h"
 
 #include <QKeySequence>
 #include <QMainWindow>

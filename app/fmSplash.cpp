@@ -2,7 +2,7 @@
 
 #include "app/ProgramPicture.h"
 #include "app/VersionInfo.h"
-#include "data/QvDBCommonUI.h"
+#include "data/ui/QvDBCommonUI.h"
 
 #include <qdrawutil.h>
 #include <QApplication>

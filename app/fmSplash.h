@@ -4,7 +4,7 @@
 // and the main window.
 
 #include "app/QvApplicationInfo.h"
-#include "data/MbkThemeForm.h"
+#include "data/ui/MbkThemeForm.h"
 
 #include <QWidget>
 

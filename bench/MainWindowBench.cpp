@@ -13,7 +13,7 @@
 #include "data/dmAccess.h"
 #include "data/dmMastCfg.h"
 #include "data/dmSharedINI.h"
-#include "recordtypes/RecordTypeAdapters.h"
+#include "recordtypes/ui/RecordTypeAdapters.h"
 #include "tests/app/ScriptedShellUI.h"
 #include "tests/support/SiteFixture.h"
 

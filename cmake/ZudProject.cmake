@@ -29,14 +29,21 @@ function(zud_add_executable name)
   zud_common_properties(${name})
 endfunction()
 
-# zud_add_test(name [GUI] [MAIN target] [TIMEOUT seconds] SOURCES ... [LINK ...]): one GoogleTest
-# executable per module, each test registered with ctest; GUI suites get a QApplication on the
-# offscreen platform. MAIN names another entry point (a library with main) instead. Every test
-# has a time limit (TIMEOUT, 120 s unless given), so that a hanging test fails instead of CI.
+# zud_add_test(name [GUI] [SLOW] [MAIN target] [TIMEOUT seconds] [SHARDS n] SOURCES ... [LINK ...]):
+# one GoogleTest executable per module. Its cases run in SHARDS processes (1 unless given), each a
+# ctest test "name/i" (or "name" alone) that runs its share of the cases in one process, so that a
+# test process starts, and copies the run's shared site, once per share rather than once per case.
+# GUI suites get a QApplication on the offscreen platform; MAIN names another entry point (a
+# library with main) instead. SLOW labels the tests "slow" (`ctest -LE slow` leaves them out).
+# Every test has a time limit (TIMEOUT per process, 240 s unless given), so that a hanging test
+# fails instead of CI.
 function(zud_add_test name)
-  cmake_parse_arguments(ARG "GUI" "MAIN;TIMEOUT" "SOURCES;LINK" ${ARGN})
+  cmake_parse_arguments(ARG "GUI;SLOW" "MAIN;TIMEOUT;SHARDS" "SOURCES;LINK" ${ARGN})
   if(NOT ARG_TIMEOUT)
-    set(ARG_TIMEOUT 120)
+    set(ARG_TIMEOUT 240)
+  endif()
+  if(NOT ARG_SHARDS)
+    set(ARG_SHARDS 1)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   if(ARG_MAIN)
@@ -48,10 +55,23 @@ function(zud_add_test name)
   endif()
   target_link_libraries(${name} PRIVATE ${ARG_LINK} ${main} GTest::gtest GTest::gmock)
   zud_common_properties(${name})
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT ${ARG_TIMEOUT}
-    DISCOVERY_TIMEOUT 60)
+  set(labels unit)
+  if(ARG_SLOW)
+    set(labels slow)
+  endif()
+  math(EXPR last "${ARG_SHARDS} - 1")
+  foreach(shard RANGE ${last})
+    set(test ${name})
+    if(ARG_SHARDS GREATER 1)
+      set(test ${name}/${shard})
+    endif()
+    add_test(NAME ${test} COMMAND ${name})
+    set_tests_properties(${test} PROPERTIES
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZUD_TEST_SITE=${ZUD_TEST_SITE_DIR};GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${shard}"
+      FIXTURES_REQUIRED zud_test_site
+      TIMEOUT ${ARG_TIMEOUT}
+      LABELS ${labels})
+  endforeach()
 endfunction()
 
 # zud_add_fuzz_target(name SOURCES ... [LINK ...]): a libFuzzer executable, built only with ZUD_FUZZ.

@@ -1,10 +1,10 @@
 #include "MainWindowFixture.h"
 
-#include "data/QvDataSetModel.h"
 #include "data/dmAccess.h"
 #include "data/dmMastCfg.h"
 #include "data/dmSharedINI.h"
-#include "recordtypes/MergeGridView.h"
+#include "data/ui/QvDataSetModel.h"
+#include "recordtypes/ui/MergeGridView.h"
 
 #include <QApplication>
 #include <QEventLoop>

@@ -11,8 +11,8 @@
 #include "data/dmAccess.h"
 #include "data/dmMastCfg.h"
 #include "data/dmSharedINI.h"
-#include "recordtypes/MergeGridView.h"
-#include "recordtypes/RecordTypeAdapters.h"
+#include "recordtypes/ui/MergeGridView.h"
+#include "recordtypes/ui/RecordTypeAdapters.h"
 #include "site/SiteRoutines.h"
 
 #include <QAction>

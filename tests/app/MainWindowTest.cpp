@@ -7,10 +7,10 @@
 #include "TestMergeUI.h"
 
 #include "app/MergeSplitter.h"
-#include "data/QvDataSetModel.h"
-#include "recordtypes/MergeGridView.h"
+#include "data/ui/QvDataSetModel.h"
 #include "recordtypes/RecordTypes.h"
-#include "search/faSavedSearches.h"
+#include "recordtypes/ui/MergeGridView.h"
+#include "search/ui/faSavedSearches.h"
 
 #include <QGroupBox>
 #include <QHeaderView>

@@ -4,11 +4,11 @@
 
 #include "MainWindowFixture.h"
 
-#include "recordtypes/RecordTypeAdapters.h"
-#include "search/VehicleSearchFrame.h"
-#include "search/VesselSearchFrame.h"
-#include "search/faMBISearch.h"
-#include "search/faMniSearch.h"
+#include "recordtypes/ui/RecordTypeAdapters.h"
+#include "search/ui/faMBISearch.h"
+#include "search/ui/faMniSearch.h"
+#include "search/ui/faVehicleSearch.h"
+#include "search/ui/faVesselSearch.h"
 
 #include <QTreeWidget>
 

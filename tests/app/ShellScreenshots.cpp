@@ -8,7 +8,7 @@
 #include "app/fmAbout.h"
 #include "app/fmErrorReport.h"
 #include "app/fmSplash.h"
-#include "data/QvDBCommonUI.h"
+#include "data/ui/QvDBCommonUI.h"
 
 #include <QDir>
 #include <QPushButton>

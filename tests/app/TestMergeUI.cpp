@@ -1,8 +1,8 @@
 #include "tests/app/TestMergeUI.h"
 
-#include "recordtypes/RecordTypePictures.h"
 #include "recordtypes/RecordTypes.h"
-#include "search/ReportNumberEdit.h"
+#include "recordtypes/ui/RecordTypePictures.h"
+#include "search/ui/ReportNumberEdit.h"
 
 #include <QCheckBox>
 #include <QTabWidget>

@@ -3,7 +3,7 @@
 // businesses, vehicles, vessels) with the small person search frame of the search tests,
 // so that the window runs before and apart from the record types' own frames.
 
-#include "recordtypes/MergeUI.h"
+#include "recordtypes/ui/MergeUI.h"
 #include "tests/search/TestSearchFrame.h"
 
 class TTestMergeUI : public TMergeUI {

@@ -5,8 +5,8 @@
 
 #include "data/QvErrors.h"
 #include "data/dmAccess.h"
-#include "data/fmChangePasswordDlg.h"
-#include "data/fmLoginDialog.h"
+#include "data/ui/fmChangePasswordDlg.h"
+#include "data/ui/fmLoginDialog.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/SiteFixture.h"
 #include "tests/support/Widgets.h"

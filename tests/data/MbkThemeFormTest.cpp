@@ -1,7 +1,7 @@
 // The themed window base: the message font held between 8 and 9 points, controls with a
 // font of their own following the window's, and a new system font taken at once.
 
-#include "data/MbkThemeForm.h"
+#include "data/ui/MbkThemeForm.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,7 +1,7 @@
 // The shared helpers that work on widgets.
 
-#include "data/QvDBCommonUI.h"
 #include "data/WaitCursor.h"
+#include "data/ui/QvDBCommonUI.h"
 
 #include <QApplication>
 #include <QCheckBox>

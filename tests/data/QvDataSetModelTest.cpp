@@ -1,6 +1,6 @@
 // The dataset model in a real QTableView over a real embedded site.
 
-#include "data/QvDataSetModel.h"
+#include "data/ui/QvDataSetModel.h"
 #include "tests/data/TestSite.h"
 
 #include <QTableView>

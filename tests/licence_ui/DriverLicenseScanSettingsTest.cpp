@@ -3,7 +3,7 @@
 
 #include "data/SystemFacts.h"
 #include "data/dmMastCfg.h"
-#include "licence/DriverLicenseScanSettings.h"
+#include "licence/ui/DriverLicenseScanSettings.h"
 #include "tests/data/ScriptedLoginUI.h"
 #include "tests/licence_ui/ScanDialogUser.h"
 #include "tests/licence_ui/SerialPair.h"

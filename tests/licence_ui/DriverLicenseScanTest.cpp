@@ -1,9 +1,9 @@
 // The driver-licence scan dialog on the offscreen platform, fed by key clicks as a
 // keyboard-wedge reader types, and by a serial reader on a socat pseudo-terminal pair.
 
-#include "licence/ComPorts.h"
-#include "licence/fmDriverLicenseScan.h"
-#include "licence/fmDriverLicenseScanCfg.h"
+#include "licence/ui/ComPorts.h"
+#include "licence/ui/fmDriverLicenseScan.h"
+#include "licence/ui/fmDriverLicenseScanCfg.h"
 #include "licence/utDriversLicenseParsing.h"
 #include "tests/data/ScriptedLoginUI.h"
 #include "tests/licence_ui/SerialPair.h"

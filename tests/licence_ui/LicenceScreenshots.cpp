@@ -1,8 +1,8 @@
 // Pictures of the driver-licence scan dialogs, for a look at them under a real display
 // server: licence_screenshots FOLDER (run with xvfb-run).
 
-#include "licence/fmDriverLicenseScan.h"
-#include "licence/fmDriverLicenseScanCfg.h"
+#include "licence/ui/fmDriverLicenseScan.h"
+#include "licence/ui/fmDriverLicenseScanCfg.h"
 #include "tests/data/ScriptedLoginUI.h"
 #include "tests/licence_ui/SerialPair.h"
 #include "tests/support/Screenshots.h"

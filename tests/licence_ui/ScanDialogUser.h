@@ -2,7 +2,7 @@
 // What a user does with the scan dialog, for the suites that open it through the program: it is
 // answered from inside its event loop.
 
-#include "licence/fmDriverLicenseScan.h"
+#include "licence/ui/fmDriverLicenseScan.h"
 #include "tests/support/Widgets.h"
 
 #include <QPushButton>

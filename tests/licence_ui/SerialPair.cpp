@@ -1,7 +1,7 @@
 #include "tests/licence_ui/SerialPair.h"
 
 #include "data/QvErrors.h"
-#include "licence/ComPorts.h"
+#include "licence/ui/ComPorts.h"
 
 #include <QDir>
 #include <QFile>

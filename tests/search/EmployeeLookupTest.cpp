@@ -1,11 +1,11 @@
 // The employee lookup on the employees of a generated site, and the grid sorter on a small
 // table of its own, with real widgets on the offscreen platform.
 
-#include "data/QvDataSetModel.h"
 #include "data/dmMastCfg.h"
-#include "search/QvGridSortLib.h"
-#include "search/faVAZSearch.h"
-#include "search/fmSearchEmpMast.h"
+#include "data/ui/QvDataSetModel.h"
+#include "search/ui/QvGridSortLib.h"
+#include "search/ui/faVAZSearch.h"
+#include "search/ui/fmSearchEmpMast.h"
 #include "tests/data/ScriptedLoginUI.h"
 #include "tests/search/SearchTestSite.h"
 #include "tests/support/TestDatabases.h"

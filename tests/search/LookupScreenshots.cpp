@@ -2,8 +2,8 @@
 // server: lookup_screenshots FOLDER (run with xvfb-run).
 
 #include "data/dmMastCfg.h"
-#include "search/faVAZSearch.h"
-#include "search/fmSearchEmpMast.h"
+#include "search/ui/faVAZSearch.h"
+#include "search/ui/fmSearchEmpMast.h"
 #include "tests/data/ScriptedLoginUI.h"
 #include "tests/search/SearchTestSite.h"
 #include "tests/support/Screenshots.h"

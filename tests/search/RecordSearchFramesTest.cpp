@@ -4,10 +4,10 @@
 
 #include "data/dmMastCfg.h"
 #include "search/LookupChoicesDataModule.h"
-#include "search/NullableEditors.h"
-#include "search/VehicleSearchFrame.h"
-#include "search/VesselSearchFrame.h"
-#include "search/faMBISearch.h"
+#include "search/ui/NullableEditors.h"
+#include "search/ui/faMBISearch.h"
+#include "search/ui/faVehicleSearch.h"
+#include "search/ui/faVesselSearch.h"
 #include "tests/data/ScriptedLoginUI.h"
 #include "tests/search/SearchTestSite.h"
 

@@ -1,9 +1,9 @@
 // The date range control with real widgets: presets show their controls, spin buttons and
 // pickers change the range, and the nullable editors stay empty until the user types.
 
-#include "search/FilterWidgets.h"
-#include "search/NullableEditors.h"
-#include "search/faRelativeDateRangeFilterControl.h"
+#include "search/ui/FilterWidgets.h"
+#include "search/ui/NullableEditors.h"
+#include "search/ui/faRelativeDateRangeFilterControl.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QLabel>

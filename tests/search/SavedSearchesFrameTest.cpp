@@ -2,7 +2,7 @@
 // deleting, opening, and the lists of each user and record type.
 
 #include "data/dmAccess.h"
-#include "search/faSavedSearches.h"
+#include "search/ui/faSavedSearches.h"
 #include "tests/data/ScriptedLoginUI.h"
 #include "tests/search/SearchTestSite.h"
 

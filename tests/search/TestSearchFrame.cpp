@@ -1,10 +1,10 @@
 #include "tests/search/TestSearchFrame.h"
 
 #include "data/dmMastCfg.h"
-#include "search/FilterWidgets.h"
-#include "search/ReportNumberEdit.h"
-#include "search/SearchControls.h"
-#include "search/faRelativeDateRangeFilterControl.h"
+#include "search/ui/FilterWidgets.h"
+#include "search/ui/ReportNumberEdit.h"
+#include "search/ui/SearchControls.h"
+#include "search/ui/faRelativeDateRangeFilterControl.h"
 
 #include <QCheckBox>
 #include <QComboBox>

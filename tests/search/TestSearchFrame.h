@@ -4,7 +4,7 @@
 // OR, soundex, "Include AKAs"), an ID page with a report-number edit and a lookup, and a
 // Demographics page with a date range and a flag.
 
-#include "search/faVAZSearch.h"
+#include "search/ui/faVAZSearch.h"
 
 class QCheckBox;
 class QComboBox;

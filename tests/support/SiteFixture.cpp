@@ -12,6 +12,7 @@
 
 const QString TTestSite::AdminPassword = QStringLiteral("K7QWPX4M9TRB2D");
 const QString TTestSite::UserPassword = QStringLiteral("MAPLE2024XQ");
+const char* const SharedSiteVariable = "ZUD_TEST_SITE";
 
 TSiteBuildOptions TTestSite::SmallSiteOptions() {
     TSiteBuildOptions options;
@@ -27,8 +28,18 @@ TSiteBuildOptions TTestSite::SmallSiteOptions() {
 }
 
 const TTestSite& TTestSite::Shared() {
-    static const TTestSite site(SmallSiteOptions());
-    return site;
+    // ctest builds the shared site once per run (the zud_test_site fixture); a process started
+    // by hand builds its own.
+    static const std::unique_ptr<TTestSite> site = [] {
+        const QString built = qEnvironmentVariable(SharedSiteVariable);
+        if (built.isEmpty())
+            return std::make_unique<TTestSite>(SmallSiteOptions());
+        RegisterSiteRoutines();
+        std::unique_ptr<TTestSite> copy(new TTestSite());
+        CopySiteFolder(built, copy->Folder());
+        return copy;
+    }();
+    return *site;
 }
 
 TTestSite::TTestSite(const TSiteBuildOptions& options) {
@@ -40,11 +51,16 @@ TTestSite::TTestSite(const TSiteBuildOptions& options) {
 
 std::unique_ptr<TTestSite> TTestSite::Copy() const {
     std::unique_ptr<TTestSite> copy(new TTestSite());
-    const QDir from(Folder());
-    const QDir to(copy->Folder());
-    const auto copyFile = [](const QString& source, const QString& target) {
-        if (!QFile::copy(source, target))
-            throw EQvError(QStringLiteral("Cannot copy the test site's %1.").arg(source));
+    CopySiteFolder(Folder(), copy->Folder());
+    return copy;
+}
+
+void CopySiteFolder(const QString& source, const QString& target) {
+    const QDir from(source);
+    const QDir to(target);
+    const auto copyFile = [](const QString& file, const QString& copy) {
+        if (!QFile::copy(file, copy))
+            throw EQvError(QStringLiteral("Cannot copy the test site's %1.").arg(file));
     };
     for (const QString& entry : SiteFolderEntries()) {
         if (!QFileInfo(from.filePath(entry)).isDir()) {
@@ -52,10 +68,9 @@ std::unique_ptr<TTestSite> TTestSite::Copy() const {
             continue;
         }
         to.mkpath(entry);
-        for (const QString& file : QDir(from.filePath(entry)).entryList(QDir::Files))
-            copyFile(from.filePath(entry + u'/' + file), to.filePath(entry + u'/' + file));
+        for (const QString& name : QDir(from.filePath(entry)).entryList(QDir::Files))
+            copyFile(from.filePath(entry + u'/' + name), to.filePath(entry + u'/' + name));
     }
-    return copy;
 }
 
 QString TTestSite::IniFile() const {

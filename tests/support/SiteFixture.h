@@ -10,6 +10,12 @@
 
 #include <memory>
 
+// The environment variable that names a shared site already built for this test run.
+extern const char* const SharedSiteVariable;
+
+// Copies a site's folders and files (not what its programs left beside them).
+void CopySiteFolder(const QString& source, const QString& target);
+
 // Where the program finds the site in siteFolder: a program folder below Quorvane.App
 // beside the site's Quorvane.Cfg.
 TSiteEnvironment SiteEnvironment(const QString& siteFolder);
