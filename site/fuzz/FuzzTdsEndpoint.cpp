@@ -47,6 +47,12 @@ void WriteAll(int socket, const QByteArray& bytes) {
 
 }  // namespace
 
+// The site is made before the first input, so that no input is charged with its time.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    TFuzzSite::Instance();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0)
         return 0;

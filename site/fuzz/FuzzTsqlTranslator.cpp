@@ -8,6 +8,12 @@
 #include <chrono>
 #include <cstdint>
 
+// The site is made before the first input, so that no input is charged with its time.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    TFuzzSite::Instance();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const std::unique_ptr<TSqlSession> session =
         OpenEmbeddedSession(TFuzzSite::Instance().DatabaseFolder(), QStringLiteral("MNI"));

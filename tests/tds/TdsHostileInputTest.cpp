@@ -199,18 +199,21 @@ TEST_F(TdsHostileInputTest, ClientTextIsEscapedInTheLogAndTheTraceMasksLiterals)
     EXPECT_TRUE(log.contains(QStringLiteral("batch: SELECT '?' AS A, ? AS B"))) << log.toStdString();
 }
 
+// Sent by the raw client: the statement trace's T-SQL check wants ";" between statements.
 TEST_F(TdsHostileInputTest, StatementsOnSeparateLinesEachRun) {
-    const auto session = OpenOdbcSession(FEndpoint->ConnectionString(QStringLiteral("Cfg")), {});
-    session->Execute(QStringLiteral(
-        "SET NOCOUNT ON\nUPDATE SHAREDINI SET VariableValue = 'lines' WHERE VariableGroup = 'TdsLines'\n"
-        "INSERT INTO SHAREDINI (VariableGroup, VariableId, VariableValue, UniqueKey)\n"
-        "VALUES ('TdsLines', 'A', 'inserted', 'TdsLinesKey00000000001')"));
+    EXPECT_EQ(
+        BatchErrors(QStringLiteral(
+            "SET NOCOUNT ON\nUPDATE SHAREDINI SET VariableValue = 'lines' WHERE VariableGroup = 'TdsLines'\n"
+            "INSERT INTO SHAREDINI (VariableGroup, VariableId, VariableValue, UniqueKey)\n"
+            "VALUES ('TdsLines', 'A', 'inserted', 'TdsLinesKey00000000001')")),
+        QStringList());
     EXPECT_EQ(
         FSite->Rows(QStringLiteral("Cfg"),
                     QStringLiteral("SELECT VariableValue FROM SHAREDINI WHERE VariableGroup = 'TdsLines'")),
         (std::vector<QStringList>{{"inserted"}}));
-    session->Execute(
-        QStringLiteral("UPDATE SHAREDINI SET VariableValue = 'updated'\nWHERE VariableGroup = 'TdsLines'"));
+    EXPECT_EQ(BatchErrors(QStringLiteral(
+                  "UPDATE SHAREDINI SET VariableValue = 'updated'\nWHERE VariableGroup = 'TdsLines'")),
+              QStringList());
     EXPECT_EQ(
         FSite->Rows(QStringLiteral("Cfg"),
                     QStringLiteral("SELECT VariableValue FROM SHAREDINI WHERE VariableGroup = 'TdsLines'")),
