@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <gtest/gtest.h>
+
 class TTdsEndpoint {
 public:
     // The endpoint's SQL login; the password holds what connection strings must quote.
@@ -47,3 +49,19 @@ private:
 
 // Points the site file and every ConnectLib row of site at the endpoint.
 void ServeSiteThrough(const TTestSite& site, const TTdsEndpoint& endpoint);
+
+// A suite whose tests share one copy of the test site, served by one endpoint.
+class TServedSiteTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        FSite = TTestSite::Shared().Copy().release();
+        FEndpoint = new TTdsEndpoint(FSite->Folder());
+    }
+    static void TearDownTestSuite() {
+        delete FEndpoint;
+        delete FSite;
+    }
+
+    static inline TTestSite* FSite = nullptr;
+    static inline TTdsEndpoint* FEndpoint = nullptr;
+};

@@ -32,17 +32,8 @@ TLogin GoodLogin() {
 const QString EndlessQuery =
     QStringLiteral("SELECT COUNT(*) FROM MNI a, MNI b, MNI c, MNI d, MNI e WHERE a.LNAME <> e.FNAME");
 
-class TdsHostileInputTest : public ::testing::Test {
+class TdsHostileInputTest : public TServedSiteTest {
 protected:
-    static void SetUpTestSuite() {
-        FSite = TTestSite::Shared().Copy().release();
-        FEndpoint = new TTdsEndpoint(FSite->Folder());
-    }
-    static void TearDownTestSuite() {
-        delete FEndpoint;
-        delete FSite;
-    }
-
     // Whether the endpoint still serves: a client logs in and reads a row.
     static bool StillServes() {
         TRawConnection client(FEndpoint->Port());
@@ -62,13 +53,7 @@ protected:
         const auto answer = client.Receive();
         return answer ? ErrorTexts(*answer) : QStringList{QStringLiteral("no answer")};
     }
-
-    static TTestSite* FSite;
-    static TTdsEndpoint* FEndpoint;
 };
-
-TTestSite* TdsHostileInputTest::FSite = nullptr;
-TTdsEndpoint* TdsHostileInputTest::FEndpoint = nullptr;
 
 QByteArray Bytes(std::initializer_list<int> values) {
     QByteArray bytes;
