@@ -37,9 +37,9 @@ fi
 # Every fuzz target for about a minute (side by side), under ASan and UBSan; any finding fails.
 "$root/scripts/fuzz.sh" "${ZUD_FUZZ_SECONDS:-60}" || status=1
 
-# The tests once more, built with ASan and UBSan (leaks are not looked for: Qt keeps its
-# caches to the end). ZUD_SANITIZED_TESTS=0 leaves this out.
-if [ "${ZUD_SANITIZED_TESTS:-1}" != 0 ]; then
+# With ZUD_SANITIZED_TESTS=1, the tests once more, built with ASan and UBSan (leaks are not
+# looked for: Qt keeps its caches to the end). A second full build: not part of CI's run.
+if [ "${ZUD_SANITIZED_TESTS:-0}" = 1 ]; then
   sanitized="${ZUD_SANITIZED_BUILD_DIR:-$root/build-asan}"
   ZUD_BUILD_DIR="$sanitized" "$root/scripts/build.sh" -DZUD_SANITIZE=ON -DZUD_BUILD_BENCH=OFF
   install_tedious "$sanitized"
