@@ -135,6 +135,35 @@ TEST_F(TdsHostileInputTest, AValueShorterThanItsTypeIsRefusedUnread) {
     EXPECT_TRUE(StillServes());
 }
 
+TEST_F(TdsHostileInputTest, ArgumentsOfAProcedureAreBoundByNameAsOnSqlServer) {
+    const QString procedure = QStringLiteral("qvsp_GetNextNumber");
+    const struct {
+        QByteArray Parameters;
+        const char* Error;
+    } cases[] = {
+        {RpcParameter(QStringLiteral("@NumberType"), NVarChar(QStringLiteral("MNI"))) +
+             RpcParameter({}, NVarChar(QStringLiteral("ZCSO"))),
+         "Must pass parameter number 2 and subsequent parameters as '@name = value'"},
+        {RpcParameter(QStringLiteral("@Agency"), NVarChar(QStringLiteral("ZCSO"))) +
+             RpcParameter(QStringLiteral("@agency"), NVarChar(QStringLiteral("ZCSO"))),
+         "Parameter '@agency' was supplied multiple times."},
+        {RpcParameter({}, NVarChar(QStringLiteral("MNI"))) +
+             RpcParameter({}, NVarChar(QStringLiteral("ZCSO"))) + RpcParameter({}, NVarChar({})) +
+             RpcParameter({}, NVarChar({})) + RpcParameter({}, NVarChar({})),
+         "Procedure or function qvsp_GetNextNumber has too many arguments specified."},
+    };
+    for (const auto& test : cases) {
+        TRawConnection client(FEndpoint->Port());
+        ASSERT_TRUE(client.LogIn(GoodLogin()));
+        client.Send(Packet(TdsPacket::Rpc, RpcStart(procedure) + test.Parameters));
+        const auto answer = client.Receive();
+        ASSERT_TRUE(answer) << test.Error;
+        const QStringList errors = ErrorTexts(*answer);
+        ASSERT_EQ(errors.size(), 1) << test.Error;
+        EXPECT_TRUE(errors[0].startsWith(QString::fromLatin1(test.Error))) << errors[0].toStdString();
+    }
+}
+
 TEST_F(TdsHostileInputTest, UnbalancedAndNulBatchesAreAnsweredWithErrors) {
     const char* const batches[] = {
         "SELECT CAST(LNAME AS VARCHAR(10) FROM MNI",
