@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <system_error>
 
 TTdsLoginCheck::TTdsLoginCheck(QString loginName, const QString& password)
     : FLoginName(std::move(loginName)), FKey(crypto_generichash_KEYBYTES, Qt::Uninitialized) {
@@ -140,7 +141,7 @@ void TTdsServer::Run() {
         if (waiting[1].revents & POLLIN) {
             accepting = Accept();
             if (!accepting && !exhausted)
-                FOptions.Log(QStringLiteral("out of file descriptors: new connections wait"));
+                FOptions.Log(QStringLiteral("out of file descriptors or threads: new connections wait"));
             exhausted = !accepting;
         }
     }
@@ -173,13 +174,20 @@ bool TTdsServer::Accept() {
     TClient& client = FClients.emplace_back();
     client.Socket = socket;
     const quint16 processId = FNextProcessId++;
-    client.Thread = std::thread([this, &client, processId, full] {
-        TTdsConnection(client.Socket, processId, FOptions, FLogin, FCounters).Run(full);
-        // The client learns at once that it is done with; the socket closes when the thread is joined.
-        ::shutdown(client.Socket, SHUT_RDWR);
-        client.Finished = true;
-        Wake(ClientFinished);
-    });
+    try {
+        client.Thread = std::thread([this, &client, processId, full] {
+            TTdsConnection(client.Socket, processId, FOptions, FLogin, FCounters).Run(full);
+            // The client learns at once that it is done with; the socket closes when the thread is joined.
+            ::shutdown(client.Socket, SHUT_RDWR);
+            client.Finished = true;
+            Wake(ClientFinished);
+        });
+    } catch (const std::system_error&) {
+        // The system gives no more threads: like a lack of file descriptors, accepting pauses.
+        ::close(socket);
+        FClients.pop_back();
+        return false;
+    }
     return true;
 }
 void TTdsServer::JoinFinishedClients() {

@@ -66,7 +66,7 @@ private:
         std::atomic<bool> Finished{false};
     };
 
-    // false when the process has no file descriptor left for the connection.
+    // false when the process has no file descriptor or thread left for the connection.
     bool Accept();
     void JoinFinishedClients();
     void EndClients();

@@ -317,11 +317,16 @@ TEST(TdsLimitsTest, NoFileDescriptorsLeftMakesTheServerWaitNotSpin) {
     EXPECT_LT(cpu() - before, 40) << "ticks of CPU in 2 s";  // a spinning loop takes ~200
     EXPECT_TRUE(endpoint.Log().contains(QStringLiteral("out of file descriptors")))
         << endpoint.Log().toStdString();
+    // Once they leave (the server takes a moment to see them go), it serves again.
     clients.clear();
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    TRawConnection client(endpoint.Port());
-    const auto login = client.LogIn(GoodLogin());
-    ASSERT_TRUE(login);
+    QElapsedTimer waited;
+    waited.start();
+    std::optional<TMessage> login;
+    while (!login && waited.elapsed() < 10000) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        login = TRawConnection(endpoint.Port()).LogIn(GoodLogin());
+    }
+    ASSERT_TRUE(login) << endpoint.Log().toStdString();
     EXPECT_TRUE(ErrorTexts(*login).isEmpty());
 }
 
