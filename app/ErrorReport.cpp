@@ -271,8 +271,11 @@ QStringList ReportCustomData(const TQvCustomErrorInfo& info) {
 }
 
 QString RedactSecrets(QString text, const QStringList& secrets) {
+    // A value quoted the ADO way ("a;b""c", 'x;y''z') or the ODBC way ({a;b}}c}) may hold a ';'.
     static const QRegularExpression connectionPassword(
-        QStringLiteral("\\b(password|pwd)(\\s*=\\s*)(\\{[^}]*\\}|[^;\\r\\n]*)"),
+        QStringLiteral(
+            "\\b(password|pwd)(\\s*=\\s*)(\"(?:[^\"]|\"\")*\"|'(?:[^']|'')*'|\\{(?:[^}]|\\}\\})*\\}|"
+            "[^;\\r\\n]*)"),
         QRegularExpression::CaseInsensitiveOption);
     text.replace(connectionPassword, QStringLiteral("\\1\\2") + Redacted);
     for (const QString& secret : secrets) {

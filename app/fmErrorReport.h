@@ -23,7 +23,6 @@ public:
     TfrmErrorReport(const TErrorReport& report, const TReportOptions& options, QWidget* parent = nullptr);
 
     TReportAnswer Answer() const;
-    int SecondsLeft() const { return FSecondsLeft; }
     // The steps box keeps its lines in the new font.
     void UpdateFormFont() override;
 

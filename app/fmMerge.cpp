@@ -56,7 +56,6 @@ const QString NoRightsText =
     QStringLiteral("Insufficient Rights to Access this Module... Contact your System Administrator.");
 const QString ExitQuestion = QStringLiteral("Are you sure you want to exit?");
 const QString TooFewText = QStringLiteral("You must select at least two records to merge.");
-const QString NoMainText = QStringLiteral("Please select a main record.");
 const QString MergeQuestion = QStringLiteral("Merge the selected records? This action is not reversible!");
 const QString StartQuestion = QStringLiteral("Start at the first record?");
 const QString ClearQuestion = QStringLiteral("Remove all from selection?");
@@ -835,7 +834,7 @@ void TfrmMerge::actMergeExecute() {
     if (mergeData.SelectionDataSet().RecordCount() <= 1)
         return FShell.Ui().ShowMessage(TMessageKind::Information, TooFewText);
     if (!mergeData.GetMainSelected())
-        return FShell.Ui().ShowMessage(TMessageKind::Information, NoMainText);
+        return FShell.Ui().ShowMessage(TMessageKind::Information, NoMainRecordText);
     if (!FShell.Ui().Confirm(MergeQuestion))
         return;
     RunInProcess([this] {

@@ -26,7 +26,6 @@ public:
     void PrimaryStepIt(int max, const QString& caption);
     void PrimaryStepIt(const QString& caption) { PrimaryStepIt(FMaxSteps, caption); }
 
-    int StepCount() const { return FStepCount; }
     int MaxSteps() const { return FMaxSteps; }
     void SetMaxSteps(int maxSteps) { FMaxSteps = maxSteps; }
     QString ModuleName() const;

@@ -19,8 +19,14 @@ const QString Usage = QStringLiteral(
     "  zudaruvu-merge [--user NAME] [--password-fd N | --password-file PATH] groups --type TYPE\n"
     "  zudaruvu-merge [--user NAME] [...] merge --type TYPE --main NUMBER NUMBER...\n"
     "  zudaruvu-merge [--user NAME] [...] auto --type TYPE\n"
+    "  zudaruvu-merge [--user NAME] [...] candidates --type TYPE [--threshold P]\n"
+    "                 [--groups | --model | --explain NUMBER NUMBER]\n"
     "\n"
     "TYPE is one of: %1.\n"
+    "candidates lists the pairs of records that are probably the same, best first, each with\n"
+    "the chance that it is (from 0 to 1, at least P, %2 by default); --groups lists the groups\n"
+    "they join, --model the weights learnt from the site's records, --explain the part of\n"
+    "each field in the score of two records.\n"
     "Run it in a site folder (or below a Quorvane.App folder), as the desktop program.\n"
     "Without --user the operating-system account logs in where the site allows it. The\n"
     "password is read from the open file descriptor N, from the file PATH (which only its\n"
@@ -75,7 +81,9 @@ int TMergeTool::Run() {
     QString problem;
     std::optional<TCommand> command = Parse(FArguments.mid(1), problem);
     if (!command) {
-        Err() << problem << "\n\n" << Usage.arg(RecordTypeCaptions().join(QStringLiteral(", "))) << Qt::flush;
+        Err() << problem << "\n\n"
+              << Usage.arg(RecordTypeCaptions().join(QStringLiteral(", "))).arg(TCandidateOptions().Threshold)
+              << Qt::flush;
         return CouldNotRun;
     }
     try {
@@ -98,7 +106,8 @@ std::optional<TMergeTool::TCommand> TMergeTool::Parse(QStringList arguments, QSt
         const QString& argument = arguments[i];
         const bool hasValue = i + 1 < arguments.size();
         if (argument == u"--user" || argument == u"--type") {
-            if (!hasValue) {
+            // An empty user name would log in the operating-system account where the site allows it.
+            if (!hasValue || arguments[i + 1].trimmed().isEmpty()) {
                 problem = argument + QStringLiteral(" needs a value.");
                 return std::nullopt;
             }
@@ -106,6 +115,22 @@ std::optional<TMergeTool::TCommand> TMergeTool::Parse(QStringList arguments, QSt
         } else if (argument == u"--main") {
             command.Numbers = arguments.mid(i + 1);
             break;
+        } else if (argument == u"--threshold") {
+            bool valid = false;
+            command.Threshold = hasValue ? arguments[++i].toDouble(&valid) : 0;
+            if (!valid || command.Threshold < 0 || command.Threshold > 1) {
+                problem = QStringLiteral("--threshold needs a number from 0 to 1.");
+                return std::nullopt;
+            }
+        } else if (argument == u"--groups" || argument == u"--model") {
+            (argument == u"--groups" ? command.Groups : command.Model) = true;
+        } else if (argument == u"--explain") {
+            if (i + 2 >= arguments.size()) {
+                problem = QStringLiteral("--explain needs the numbers of two records.");
+                return std::nullopt;
+            }
+            command.Numbers = arguments.mid(i + 1, 2);
+            i += 2;
         } else if (command.Name.isEmpty() && !argument.startsWith(u'-')) {
             command.Name = argument;
         } else {
@@ -114,7 +139,7 @@ std::optional<TMergeTool::TCommand> TMergeTool::Parse(QStringList arguments, QSt
         }
     }
     static const QStringList commands = {QStringLiteral("groups"), QStringLiteral("merge"),
-                                         QStringLiteral("auto")};
+                                         QStringLiteral("auto"), QStringLiteral("candidates")};
     if (!commands.contains(command.Name)) {
         problem = command.Name.isEmpty() ? QStringLiteral("No command given.")
                                          : QStringLiteral("Unknown command: ") + command.Name;
@@ -124,6 +149,20 @@ std::optional<TMergeTool::TCommand> TMergeTool::Parse(QStringList arguments, QSt
         problem = command.Type.isEmpty() ? QStringLiteral("No --type given.")
                                          : QStringLiteral("Unknown record type: ") + command.Type;
         return std::nullopt;
+    }
+    const bool candidates = command.Name == u"candidates";
+    if (!candidates &&
+        (command.Groups || command.Model || command.Threshold != TCandidateOptions().Threshold)) {
+        problem =
+            QStringLiteral("--threshold, --groups, --model and --explain belong to the candidates command.");
+        return std::nullopt;
+    }
+    if (candidates) {
+        if (int(command.Groups) + int(command.Model) + int(!command.Numbers.isEmpty()) > 1) {
+            problem = QStringLiteral("Give one of --groups, --model and --explain.");
+            return std::nullopt;
+        }
+        return command;
     }
     if ((command.Name == u"merge") != !command.Numbers.isEmpty()) {
         problem = command.Name == u"merge"
@@ -177,6 +216,8 @@ int TMergeTool::Execute(TCommand command) {
         FUnexpectedError = true;
         TMergeHooks::WriteErrorToStdErr(error);
     };
+    if (command.Name == u"candidates")
+        return ListCandidates(*merge, command);
     merge->LoadMergeTables();
 
     if (command.Name == u"groups")
@@ -218,6 +259,53 @@ int TMergeTool::MergeSelection(TMerge& merge, const QStringList& numbers) {
         merge.LoadMerge();
         merge.PerformMerge();
     });
+}
+
+int TMergeTool::ListCandidates(TMerge& merge, const TCommand& command) {
+    TCandidateOptions options;
+    options.Threshold = command.Threshold;
+    options.Progress = [](const QString& caption, qint64 done) {
+        Err() << caption << ": " << done << Qt::endl;
+    };
+    const TCandidateFinder finder(merge.MergeData().dbMerge().Session(), *MatchSchemaOf(command.Type),
+                                  options);
+    const TCandidateStatistics& statistics = finder.Statistics();
+    Err() << statistics.Records << " records, " << statistics.ComparedPairs << " pairs compared in "
+          << statistics.Blocks << " blocks." << Qt::endl;
+    if (statistics.OversizedBlocks > 0)
+        Err() << statistics.OversizedBlocks << " blocks of more than " << options.MaxBlockSize
+              << " records were not compared." << Qt::endl;
+    const auto score = [](double value) { return QString::number(value, 'f', 4); };
+    if (command.Model) {
+        Out() << finder.Model().Description();
+    } else if (!command.Numbers.isEmpty()) {
+        const TPairExplanation explanation = finder.Explain(command.Numbers[0], command.Numbers[1]);
+        Out() << "field\t" << explanation.First << '\t' << explanation.Second << "\tlevel\tweight\n";
+        for (const TFieldContribution& field : explanation.Fields) {
+            Out() << field.Field << '\t' << field.First << '\t' << field.Second << '\t'
+                  << (field.Level.isEmpty() ? QStringLiteral("missing") : field.Level) << '\t'
+                  << QString::number(field.Weight, 'f', 2) << '\n';
+        }
+        Out() << "prior\t\t\t\t" << QString::number(explanation.PriorWeight, 'f', 2) << '\n'
+              << "evidence\t\t\t\t" << QString::number(explanation.Evidence, 'f', 2) << '\n'
+              << "score\t\t\t\t" << score(explanation.Score) << '\n'
+              << "names swapped\t\t\t\t" << (explanation.Swapped ? "yes" : "no") << '\n'
+              << "shared keys\t\t\t\t"
+              << (explanation.SharedKeys.isEmpty() ? QStringLiteral("none: the pair is never compared")
+                                                   : explanation.SharedKeys.join(QStringLiteral(", ")))
+              << '\n';
+    } else if (command.Groups) {
+        const auto groups = finder.Groups();
+        for (const TCandidateGroup& group : groups)
+            Out() << group.Numbers.join(u'\t') << '\t' << score(group.Score) << '\n';
+        Err() << groups.size() << " groups of candidates." << Qt::endl;
+    } else {
+        for (const TCandidatePair& pair : finder.Pairs())
+            Out() << pair.First << '\t' << pair.Second << '\t' << score(pair.Score) << '\n';
+        Err() << finder.Pairs().size() << " candidate pairs." << Qt::endl;
+    }
+    Out().flush();
+    return Success;
 }
 
 int TMergeTool::AutoMerge(TMerge& merge) {

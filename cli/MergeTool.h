@@ -6,6 +6,8 @@
 //   zudaruvu-merge [--user NAME] [--password-fd N | --password-file PATH] groups --type TYPE
 //   zudaruvu-merge [--user NAME] [...] merge --type TYPE --main NUMBER NUMBER...
 //   zudaruvu-merge [--user NAME] [...] auto --type TYPE
+//   zudaruvu-merge [--user NAME] [...] candidates --type TYPE [--threshold P] [--groups | --model | --explain
+//   A B]
 //
 // TYPE is a record type's caption: Names, Businesses, Vehicles or Vessels. Exit status 0
 // when everything merged, 1 when errors were collected, 2 when the tool could not run.
@@ -13,6 +15,7 @@
 // is merged, as Stop Merge does; a second signal ends it at once.
 
 #include "data/PasswordSource.h"
+#include "match/CandidateFinder.h"
 
 #include <QStringList>
 
@@ -33,7 +36,10 @@ private:
         QString UserName;
         QString Name;
         QString Type;
-        QStringList Numbers;  // merge: the main record first
+        QStringList Numbers;  // merge: the main record first; candidates --explain: the pair
+        double Threshold = TCandidateOptions().Threshold;
+        bool Groups = false;
+        bool Model = false;
         TPasswordSource Passwords;
     };
 
@@ -43,6 +49,7 @@ private:
     int ListGroups(TMerge& merge);
     int MergeSelection(TMerge& merge, const QStringList& numbers);
     int AutoMerge(TMerge& merge);
+    int ListCandidates(TMerge& merge, const TCommand& command);
     // Runs a merge, reporting the errors it collected or met.
     int RunMerge(TMerge& merge, const std::function<void()>& run);
 

@@ -46,19 +46,6 @@ int TField::AsInteger() const {
     return static_cast<int>(AsLargeInt());
 }
 
-double TField::AsFloat() const {
-    const QVariant value = Value();
-    if (value.isNull())
-        return 0;
-    if (value.typeId() == QMetaType::QDateTime)
-        return DateTimeToDayNumber(value.toDateTime());
-    bool ok = false;
-    const double number = value.toDouble(&ok);
-    if (!ok)
-        throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(value.toString()));
-    return number;
-}
-
 bool TField::AsBoolean() const {
     const QVariant value = Value();
     if (value.isNull())

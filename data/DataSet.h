@@ -37,7 +37,6 @@ public:
     QString AsString() const;
     int AsInteger() const;
     qint64 AsLargeInt() const;
-    double AsFloat() const;
     bool AsBoolean() const;
     QDateTime AsDateTime() const;
 
@@ -66,7 +65,6 @@ public:
     void Open();
     void Close();
     bool Active() const { return FState != TDataSetState::Inactive; }
-    void SetActive(bool active) { active ? Open() : Close(); }
     TDataSetState State() const { return FState; }
 
     int FieldCount() const { return static_cast<int>(FFields.size()); }

@@ -31,8 +31,6 @@ public:
     // Take record locks on edit and delete (read-only lookup datasets switch them off).
     bool RecordLocksMake() const { return FRecordLocksMake; }
     virtual void SetRecordLocksMake(bool value) { FRecordLocksMake = value; }
-    bool RecordLocksCheck() const { return FRecordLocksMake; }
-    void SetRecordLocksCheck(bool value) { SetRecordLocksMake(value); }
     // The name of the lock table this dataset holds; empty when it holds none.
     const QString& LockTableName() const { return FLockTableName; }
     // Whether the current row is being edited here or cannot be locked now.
@@ -131,7 +129,6 @@ public:
 
     const QString& TableName() const { return FTableName; }
     void SetTableName(const QString& name);
-    const QString& OrderFields() const { return FOrderFields; }
     void SetOrderFields(const QString& fields);
 
 protected:
@@ -151,7 +148,6 @@ class TQvMSStoredProc : public TQvDataSet {
 public:
     using TQvDataSet::TQvDataSet;
 
-    const QString& StoredProcName() const { return FStoredProcName; }
     void SetStoredProcName(const QString& name) { FStoredProcName = name; }
     // The call that runs the procedure: {:RETURN_VALUE = CALL name (:A, :B)}.
     QString CallText() const;

@@ -28,7 +28,6 @@ public:
     TQvCustomConfigInfo* QvConfigInfo() const { return FConfigInfo; }
     void SetQvConfigInfo(TQvCustomConfigInfo* configInfo);
     // Set by code only for connections without a program name.
-    const QString& ConnectString() const { return FConnectString; }
     void SetConnectString(const QString& connectString);
     QString HelpFilePath() const;
     QString LogFilePath() const;
@@ -41,7 +40,6 @@ public:
     void ConnectAs(const QString& programName);
     void Disconnect();
     bool Connected() const { return FSession != nullptr; }
-    void SetConnected(bool connected) { connected ? Connect() : Disconnect(); }
     // The session, connecting first when needed.
     TSqlSession& Session();
     // The database the connection works in.

@@ -84,9 +84,7 @@ void GiveNewRowsAKey(TDataSet& dataSet) {
 TdtmMastCfg::TdtmMastCfg(IMessageUI& ui, TdtmAccess* access, TSiteEnvironment environment)
     : FUi(ui), FAccess(access), FConfigInfo(std::move(environment)) {
     for (auto [connection, program] :
-         {std::pair{&FdbCFG, "CFG"}, std::pair{&FdbCAD, "CAD"}, std::pair{&FdbCADMain, "CAD"},
-          std::pair{&FdbEmpMast, "EMPMAST"}, std::pair{&FdbMCT_WEB, "MCT_WEB"},
-          std::pair{&FdbOffense, "OFFENSE"}}) {
+         {std::pair{&FdbCFG, "CFG"}, std::pair{&FdbCAD, "CAD"}, std::pair{&FdbEmpMast, "EMPMAST"}}) {
         connection->SetQvConfigInfo(&FConfigInfo);
         connection->SetProgramName(QString::fromLatin1(program));
     }

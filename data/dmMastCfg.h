@@ -72,10 +72,7 @@ public:
     TQvConfigInfo& QvConfigInfo() { return FConfigInfo; }
     TQvSQLDatabase& dbCFG() { return FdbCFG; }
     TQvSQLDatabase& dbCAD() { return FdbCAD; }
-    TQvSQLDatabase& dbCADMain() { return FdbCADMain; }
     TQvSQLDatabase& dbEmpMast() { return FdbEmpMast; }
-    TQvSQLDatabase& dbMCT_WEB() { return FdbMCT_WEB; }
-    TQvSQLDatabase& dbOffense() { return FdbOffense; }
 
     // Lookups of the search frames. A row inserted into any table gets a new unique key.
     TQvMSTable& tblCFGRACE() { return FtblCFGRACE; }
@@ -102,10 +99,7 @@ private:
     TQvConfigInfo FConfigInfo;
     TQvSQLDatabase FdbCFG;
     TQvSQLDatabase FdbCAD;
-    TQvSQLDatabase FdbCADMain;
     TQvSQLDatabase FdbEmpMast;
-    TQvSQLDatabase FdbMCT_WEB;
-    TQvSQLDatabase FdbOffense;
     TQvMSTable FtblCFGRACE;
     TQvMSTable FtblCFGGEND;
     TQvMSTable FtblCFGSTATE;

@@ -167,10 +167,13 @@ bool IsSubfileType(QStringView type) {
 
 // Finds a subfile where its designator says, or else as the first occurrence of its type
 // after what precedes it (searchFrom) when that is a type at all. It ends after its declared length, or
-// earlier at its segment terminator, which also ends it where the data is shorter than declared. Nothing when
-// it is not (yet) in the data.
+// earlier at its segment terminator, which also ends it where the data is shorter than declared. A
+// terminator that is also the data element separator (readers that turn CR into LF make these) ends
+// every element, so there the declared length alone ends the subfile. Nothing when it is not (yet) in
+// the data.
 std::optional<TSubfileSpan> LocateSubfile(QStringView text, const TSubfileDesignator& designator,
-                                          qsizetype searchFrom, QChar terminator, QStringList& notes) {
+                                          qsizetype searchFrom, QChar separator, QChar terminator,
+                                          QStringList& notes) {
     const QString& type = designator.Type;
     qsizetype begin = designator.Offset;
     if (Copy(text, begin, SubfileTypeSize) != type) {
@@ -195,7 +198,8 @@ std::optional<TSubfileSpan> LocateSubfile(QStringView text, const TSubfileDesign
     }
     const qsizetype declaredEnd = begin + designator.Length;
     const qsizetype extentEnd = std::min(declaredEnd, text.size());
-    const qsizetype terminatorAt = text.first(extentEnd).indexOf(terminator, begin + SubfileTypeSize);
+    const qsizetype terminatorAt =
+        terminator == separator ? -1 : text.first(extentEnd).indexOf(terminator, begin + SubfileTypeSize);
     TSubfileSpan span;
     span.Begin = begin;
     if (terminatorAt >= 0) {
@@ -210,13 +214,13 @@ std::optional<TSubfileSpan> LocateSubfile(QStringView text, const TSubfileDesign
     } else {
         span.End = extentEnd;
         span.Complete = declaredEnd <= text.size();
-        if (span.Complete) {
-            notes << QStringLiteral("Subfile %1 does not end with a segment terminator.").arg(type);
-        } else {
+        if (!span.Complete) {
             notes << QStringLiteral("Subfile %1 declares a length of %2, but the data ends after %3.")
                          .arg(type)
                          .arg(designator.Length)
                          .arg(extentEnd - begin);
+        } else if (span.End <= begin + SubfileTypeSize || text[span.End - 1] != terminator) {
+            notes << QStringLiteral("Subfile %1 does not end with a segment terminator.").arg(type);
         }
     }
     return span;
@@ -237,8 +241,8 @@ TBarcodeLayout ReadBarcodeLayout(QStringView text) {
     layout.Complete = !header.Designators.empty();
     qsizetype searchFrom = header.DesignatorsEnd;
     for (const TSubfileDesignator& designator : header.Designators) {
-        const std::optional<TSubfileSpan> span =
-            LocateSubfile(text, designator, searchFrom, text[TerminatorIndex], layout.Notes);
+        const std::optional<TSubfileSpan> span = LocateSubfile(
+            text, designator, searchFrom, text[SeparatorIndex], text[TerminatorIndex], layout.Notes);
         layout.Complete = layout.Complete && span && span->Complete;
         if (span) {
             layout.Subfiles.push_back(*span);

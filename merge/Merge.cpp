@@ -31,7 +31,6 @@ const QString CanceledText = QStringLiteral("Merge process canceled by user.");
 const QString CollectedErrorsText =
     QStringLiteral("The following errors have been encountered during merge:\r\n\r\n");
 const QString CannotFindRecordText = QStringLiteral("Cannot find record: ");
-const QString NoMainRecordText = QStringLiteral("Please select a main record.");
 const QString NoRecordNumberText = QStringLiteral("A record without a number cannot be merged.");
 const QString MergedIntoItselfText = QStringLiteral("Record %1 cannot be merged into itself.");
 const QString SelectRecordNumbers = QStringLiteral("SELECT %1 FROM %2 WHERE %3");

@@ -16,6 +16,9 @@
 #include <functional>
 #include <memory>
 
+// A selection without a main record cannot be merged; the window checks for it before asking.
+inline const QString NoMainRecordText = QStringLiteral("Please select a main record.");
+
 // The data of the next merge-log row.
 struct TMergeLogRec {
     qint32 ErrCode = 0;

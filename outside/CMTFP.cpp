@@ -3,7 +3,7 @@
 
 #include "outside/FingerprintMatcher.h"
 #include "outside/OutsideExport.h"
-#include "recordtypes/CMTFPIntf.h"
+#include "recordtypes/OutsideEntryPoints.h"
 
 #include <new>
 #include <type_traits>

@@ -1,7 +1,7 @@
 #include "outside/LinkedRecordLib.h"
 
 #include "outside/OutsideExport.h"
-#include "recordtypes/MasterRecordLib.h"
+#include "recordtypes/OutsideEntryPoints.h"
 
 #include <cstring>
 #include <type_traits>

@@ -2,7 +2,7 @@
 
 #include "outside/LinkedRecordLib.h"
 #include "outside/OutsideExport.h"
-#include "recordtypes/MasterRecordLib.h"
+#include "recordtypes/OutsideEntryPoints.h"
 
 #include <type_traits>
 

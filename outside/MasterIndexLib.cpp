@@ -3,7 +3,7 @@
 
 #include "outside/OutsideExport.h"
 #include "outside/RecordViewer.h"
-#include "recordtypes/MasterIndexIntf.h"
+#include "recordtypes/OutsideEntryPoints.h"
 
 #include <type_traits>
 

@@ -3,7 +3,9 @@
 // The row is read from the site that the running program uses: the site file that the
 // program's own search finds, and the connection its ConnectLib names.
 
-#include "recordtypes/OutsideLibrary.h"
+#include "recordtypes/OutsideEntryPoints.h"
+
+#include <QString>
 
 // A kind of master record and how to read one.
 struct TMasterRecordKind {

@@ -1,16 +1,8 @@
 #pragma once
-// The fingerprint matcher of the records system (libCMTFP.so). A comparison opens a
-// matcher handle, verifies two minutiae texts (UTF-16, null-terminated) and closes the
-// handle; the score is 0 (nothing in common) to 100.
+// The fingerprint matcher of the records system (libCMTFP.so), entry points in
+// OutsideEntryPoints.h.
 
 #include "recordtypes/OutsideLibrary.h"
-
-extern "C" {
-using TFP_Open = void* (*)();
-// 0 when the score was written; any other value when the texts could not be compared.
-using TFP_Verify = int (*)(void* handle, const char16_t* first, const char16_t* second, int* score);
-using TFP_Close = void (*)(void* handle);
-}
 
 inline constexpr char FingerprintLibraryName[] = "CMTFP";
 

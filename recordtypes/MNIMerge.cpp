@@ -155,9 +155,10 @@ void TMniMerge::BeforeFindReplace(const QString& dup, const QString& main) {
 
 void TMniMerge::MergeRecords(const QStringList& group) {
     const QString& main = group.first();
+    const QStringList dups = group.mid(1);
     StartGroupProgress(group.size(), 10, 3);
     TMniSupportingRows rows(MergeData().dbMerge(), RecordLockConnection());
-    for (const QString& dup : group.mid(1)) {
+    for (const QString& dup : dups) {
         ProgressStep(CachingLogDataCaption);
         MergeDuplicate(dup, main, [&] {
             CacheLogData(dup, main);
@@ -180,17 +181,21 @@ void TMniMerge::MergeRecords(const QStringList& group) {
             ProgressStep(QStringLiteral("Delete old MNI Record"));
             DeleteRecord(dup);
             WriteMniLog(dup, main);
+            // No commit leaves the main person two current addresses, nor two primary phones of
+            // a type: a run may end after any of them (killed, a power loss, a later duplicate
+            // refused). The last duplicate's commit chooses them over the whole group.
+            if (&dup == &dups.last()) {
+                ProgressStep(QStringLiteral("Update Current Address"));
+                rows.UpdateCurrentAddress(main);
+                ProgressStep(QStringLiteral("Update Current Phone#"));
+                rows.UpdateCurrentPhones(main);
+            } else {
+                rows.KeepOneCurrentAddressAndPhone(main);
+            }
         });
         RemoveFromSelection(dup);
     }
     FMergeLogRec.OldReportNo.clear();
-    // A current address and phone of each type, chosen and set together.
-    RunUnderLocks({main}, [&] {
-        ProgressStep(QStringLiteral("Update Current Address"));
-        rows.UpdateCurrentAddress(main);
-        ProgressStep(QStringLiteral("Update Current Phone#"));
-        rows.UpdateCurrentPhones(main);
-    });
     FMergeLogRec.ReportNo.clear();
     RemoveFromSelection(main);
     ProgressStep(DoneCaption);

@@ -1,23 +1,9 @@
 #pragma once
 // The person library (libMNILib.so) and the business library (libMBILib.so) of the records
-// system: each opens one master record in the records system's viewer. Both export
-// SetAppHandle and one "Linked" function; texts are 8-bit in the system's encoding.
+// system: each opens one master record in the records system's viewer (entry points in
+// OutsideEntryPoints.h).
 
 #include "recordtypes/OutsideLibrary.h"
-
-extern "C" {
-// Gives the library the window that its windows belong to.
-using TSetAppHandle = void (*)(TOwnerWindowHandle ownerWindow);
-// Opens the record; result is a buffer of MasterRecordResultSize bytes for the library's
-// answer, which is also returned.
-using TMasterRecordLinked = const char* (*)(const char* recordNo, const char* userName,
-                                            const char* programName, char* result);
-}
-
-inline constexpr int MasterRecordResultSize = 25;
-inline constexpr char SetAppHandleEntryPoint[] = "SetAppHandle";
-inline constexpr char MasterNameIndexLinkedEntryPoint[] = "MasterNameIndex_Linked";
-inline constexpr char MasterBusinessIndexLinkedEntryPoint[] = "MasterBusinessIndex_Linked";
 
 class TMasterRecordLib {
 public:

@@ -5,10 +5,10 @@
 // MNILib is the file libMNILib.so.
 
 #include "data/QvErrors.h"
+#include "recordtypes/OutsideEntryPoints.h"
 
 #include <QString>
 
-#include <cstdint>
 #include <functional>
 
 // An outside library is missing, cannot be loaded, or lacks an entry point.
@@ -20,8 +20,6 @@ public:
 // The file of the library name in folder, as a clean absolute path.
 QString OutsideLibraryPath(const QString& folder, const QString& name);
 
-// The window that the libraries' windows belong to, as a native window id.
-using TOwnerWindowHandle = std::uintptr_t;
 // The desktop program names its application or main window here; without it the
 // libraries are given 0, and their windows belong to no other window.
 void SetOwnerWindowProvider(std::function<TOwnerWindowHandle()> provider);

@@ -52,6 +52,11 @@ const QString SelectBestPhone = QStringLiteral(
     "BY PrimaryNumber DESC,          CASE WHEN [From] < GetDate() AND [To] > GetDate() THEN "
     "1               WHEN [From] < GetDate() AND [To] < [From] THEN 2               ELSE 0   "
     "       END DESC, [DATE] DESC, UniqueKey");
+const QString CountCurrentAddresses =
+    QStringLiteral("SELECT COUNT(*) FROM MNI_ADD WHERE ECSOID = :MNINo AND CurrentAdd = 1");
+const QString SelectPhoneTypesOfTwoPrimaries = QStringLiteral(
+    "SELECT PhoneType FROM MNI_PHONE WHERE MNINo = :MNINo AND PrimaryNumber = 1 GROUP BY PhoneType "
+    "HAVING COUNT(*) > 1");
 const QString SetAddressCurrent = QStringLiteral("spqv_SetAddressCurrent");
 const QString SetPhoneCurrent = QStringLiteral("spqv_SetPhoneCurrent");
 
@@ -150,12 +155,24 @@ void TMniSupportingRows::UpdateCurrentAddress(const QString& main) {
 }
 
 void TMniSupportingRows::UpdateCurrentPhones(const QString& main) {
-    for (const auto types = OpenQuery(FConnection, SelectPhoneTypes, {main}); !types->Eof(); types->Next()) {
-        const int type = types->Fields(0).AsInteger();
-        const auto best = OpenQuery(FConnection, SelectBestPhone, {main, type});
-        if (!best->Eof())
-            MakeCurrent(SetPhoneCurrent, main, best->Fields(0).AsString(), type);
-    }
+    for (const auto types = OpenQuery(FConnection, SelectPhoneTypes, {main}); !types->Eof(); types->Next())
+        UpdateCurrentPhone(main, types->Fields(0).AsInteger());
+}
+
+void TMniSupportingRows::UpdateCurrentPhone(const QString& main, int type) {
+    const auto best = OpenQuery(FConnection, SelectBestPhone, {main, type});
+    if (!best->Eof())
+        MakeCurrent(SetPhoneCurrent, main, best->Fields(0).AsString(), type);
+}
+
+// The best rows rank current (primary) ones first, so of two current ones one stays: the one that
+// the group's end would choose among them.
+void TMniSupportingRows::KeepOneCurrentAddressAndPhone(const QString& main) {
+    if (QueryValue(FConnection, CountCurrentAddresses, {main}).toInt() > 1)
+        UpdateCurrentAddress(main);
+    for (const auto types = OpenQuery(FConnection, SelectPhoneTypesOfTwoPrimaries, {main}); !types->Eof();
+         types->Next())
+        UpdateCurrentPhone(main, types->Fields(0).AsInteger());
 }
 
 void TMniSupportingRows::MakeCurrent(const QString& procedure, const QString& main, const QString& key,

@@ -33,8 +33,12 @@ public:
     void UpdateCurrentAddress(const QString& main);
     // P's best phone of each type becomes the current one of the type.
     void UpdateCurrentPhones(const QString& main);
+    // Where P has two current addresses, or two primary phones of a type, the best of them stays
+    // the only one; nothing else changes.
+    void KeepOneCurrentAddressAndPhone(const QString& main);
 
 private:
+    void UpdateCurrentPhone(const QString& main, int type);
     void MakeCurrent(const QString& procedure, const QString& main, const QString& key,
                      const std::optional<int>& phoneType = {});
 

@@ -25,7 +25,8 @@ merge="$build/cli/zudaruvu-merge"
 for type in Names Businesses Vehicles Vessels; do
   echo
   echo "== $type: groups of duplicates (first five) =="
-  "$merge" groups --type "$type" 2>/dev/null | head -n 5
+  # sed reads the whole list: head would close the pipe and end the tool with SIGPIPE.
+  "$merge" groups --type "$type" 2>/dev/null | sed -n 1,5p
   echo "== $type: automatic merge =="
   # Progress lines are many; the rest (collected errors, the outcome) is shown.
   "$merge" auto --type "$type" 2> >(grep -v '^ *[0-9]*% ' >&2) || true

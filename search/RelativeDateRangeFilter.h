@@ -82,7 +82,6 @@ public:
     // The standard presets, "Range" the default and current one.
     void BuildPresets();
     const std::vector<TRelativeDateRangePreset>& Presets() const { return FPresets; }
-    void AddPreset(TRelativeDateRangePreset preset) { FPresets.push_back(std::move(preset)); }
     // The current preset's settings; with no preset set, none.
     const TRelativeDateRangeFilterUISettings& Settings() const;
     const QString& CurrentPresetID() const { return FCurrentPresetID; }

@@ -283,7 +283,6 @@ public:
     const QDateTime& FieldDate() const { return Value(); }
     void SetFieldDate(const QDateTime& value) { SetValue(value); }
     const QString& FromFieldName() const { return FieldName(); }
-    void SetFromFieldName(const QString& name) { SetFieldName(name); }
     QString ToFieldName;
     QDateTime DefaultDate;
     const std::shared_ptr<IFilterDateControl>& DatePicker() const { return FDatePicker; }

@@ -1,10 +1,22 @@
 #include "site/BusinessSeed.h"
 
+#include "site/SeedVariations.h"
+
 #include <cmath>
+#include <map>
 
 namespace {
 
-enum TBusinessRole { Duplicate = 0, Inactive, BlankName, ActiveRecord };
+enum TBusinessRole {
+    Duplicate = 0,
+    Inactive,
+    BlankName,
+    ActiveRecord,
+    NameTypo,
+    NameAbbreviated,
+    AddressVaried,
+    Branch
+};
 
 const QStringList NameWords = {"SUNRISE",   "FIRST COAST", "BAYSIDE", "ALLSTAR", "PREMIER", "SUNSHINE",
                                "RIVERSIDE", "GATEWAY",     "LIBERTY", "PALM",    "COASTAL", "CROWN"};
@@ -43,16 +55,24 @@ void TBusinessSeed::Run() {
              return std::vector<TPlantMember>{{BlankName, NearMissKind}, {Duplicate, NearMissKind}};
          }},
     };
+    std::vector<TPlantType> allPlants = plants;
+    allPlants.push_back(PairPlant("a typo in the name", 0.1, NameTypo, NameTypo, NearDuplicatesKind));
+    allPlants.push_back(PairPlant("the name abbreviated otherwise", 0.1, NameAbbreviated, NameAbbreviated,
+                                  NearDuplicatesKind));
+    allPlants.push_back(
+        PairPlant("the address written otherwise", 0.1, AddressVaried, AddressVaried, NearDuplicatesKind));
+    allPlants.push_back(
+        PairPlant("another branch of the same name", 0.05, Duplicate, Branch, LookAlikesKind));
     TMasterSeries<TBusiness>(*this, C.Businesses, C.Random, QStringLiteral("MBI"), C.Options.DuplicateRate,
-                             plants, C.Manifest)
+                             allPlants, C.Manifest)
         .Run();
 }
 
 QString TBusinessSeed::NewName(int trade) {
     const QString& tradeName = C.Lists.Trades[static_cast<size_t>(trade)].Name;
     const double form = C.Random.Unit();
-    const QString owner = form < 0.5 ? C.Random.Pick(C.Lists.Surnames) +
-                                           (C.Random.Chance(0.5) ? QStringLiteral("'S") : QString())
+    const QString owner = form < 0.5
+                              ? C.AnySurname() + (C.Random.Chance(0.5) ? QStringLiteral("'S") : QString())
                           : form < 0.8 ? C.Random.Pick(NameWords)
                                        : C.Random.Pick(C.Lists.Towns).City;
     return (owner + u' ' + tradeName + C.Random.Pick(Suffixes)).left(30);
@@ -106,6 +126,12 @@ void TBusinessSeed::Shape(TBusiness& business, int role) {
 }
 
 TBusiness TBusinessSeed::Derive(const TBusiness& first, qint64 index, int role) {
+    if (role == Branch) {
+        TBusiness branch = Fresh(index);
+        branch.Name = first.Name;
+        branch.Trade = first.Trade;
+        return branch;
+    }
     TBusiness dup = first;
     dup.Created = C.Businesses.Created(index);
     if (dup.Name.isNull())
@@ -133,7 +159,38 @@ TBusiness TBusinessSeed::Derive(const TBusiness& first, qint64 index, int role) 
     dup.Alarm = C.Random.Chance(0.3);
     dup.Vehicles = C.DuplicateLinks(first.Vehicles, C.Vehicles, 0.5);
     dup.Vessels = C.DuplicateLinks(first.Vessels, C.Vessels, 0);
+    EnterDifferently(dup, role);
     return dup;
+}
+
+void TBusinessSeed::EnterDifferently(TBusiness& dup, int role) {
+    static const QStringList legalForms = {QStringLiteral(" INC"), QStringLiteral(" LLC"),
+                                           QStringLiteral(" CO")};
+    if (role == NameTypo)
+        dup.Name = Typo(C.Random, dup.Name);
+    if (role == NameAbbreviated) {
+        // "&" written out, a legal form left out, or one added.
+        const auto form = std::find_if(legalForms.begin(), legalForms.end(),
+                                       [&](const QString& f) { return dup.Name.endsWith(f); });
+        if (dup.Name.contains(u'&'))
+            dup.Name = dup.Name.replace(QStringLiteral("&"), QStringLiteral("AND")).left(30);
+        else if (form != legalForms.end())
+            dup.Name.chop(form->size());
+        else
+            dup.Name = (dup.Name + C.Random.Pick(legalForms)).left(30);
+    }
+    if (role == AddressVaried) {
+        // The house number one digit off, or the street's kind written out.
+        static const std::map<QString, QString> writtenOut = {
+            {"ST", "STREET"},  {"AVE", "AVENUE"},     {"RD", "ROAD"},  {"DR", "DRIVE"},
+            {"LN", "LANE"},    {"BLVD", "BOULEVARD"}, {"CT", "COURT"}, {"PL", "PLACE"},
+            {"CIR", "CIRCLE"}, {"TER", "TERRACE"},    {"WAY", "WAY"},  {"PKWY", "PARKWAY"}};
+        const QString kind = dup.Address.Street.section(u' ', -1);
+        if (C.Random.Chance(0.5) && writtenOut.contains(kind) && writtenOut.at(kind) != kind)
+            dup.Address.Street = dup.Address.Street.section(u' ', 0, -2) + u' ' + writtenOut.at(kind);
+        else
+            dup.Address.HouseNu = OneCharacterOff(C.Random, dup.Address.HouseNu, u"0123456789");
+    }
 }
 
 void TBusinessSeed::Write(const TBusiness& business, qint64 index, const TEmission& emission) {

@@ -32,6 +32,8 @@ public:
     void Write(const TBusiness& business, qint64 index, const TEmission& emission) override;
 
 private:
+    // The slip of role in a copy of the same business.
+    void EnterDifferently(TBusiness& dup, int role);
     QString NewName(int trade);
     std::pair<qint64, QString> NewContact();
 

@@ -469,7 +469,7 @@ void TConfigurationSeed::WriteEmployees() {
     for (qint64 i = 0; i < count; ++i) {
         const QString perNo = QString::number(10001 + i);
         const QString sex = C.Random.Chance(0.7) ? QStringLiteral("M") : QStringLiteral("F");
-        const QString last = C.Random.Pick(C.Lists.Surnames);
+        const QString last = C.AnySurname();
         const QString first = C.PersonName(sex);
         const QString middle = C.Random.Chance(0.7) ? C.PersonName(sex).left(1) : QString();
         qint64 pick = C.Random.Below(totalWeight);

@@ -166,6 +166,7 @@ private:
             if (!kinds.contains(member.Kind))
                 kinds.append(member.Kind);
         }
+        std::vector<TPlantedGroup> lines;
         for (const QString& kind : kinds) {
             std::vector<qint64> indexes;
             for (size_t i = 0; i < group.Members.size(); ++i) {
@@ -176,8 +177,9 @@ private:
             QStringList numbers;
             for (const qint64 index : indexes)
                 numbers.append(FSeries.Number(index));
-            FManifest.Write({FRecordType, kind, group.Type->Reason, numbers});
+            lines.push_back({FRecordType, kind, group.Type->Reason, numbers});
         }
+        FManifest.Write(std::move(lines));
     }
 
     IMasterRecords<TRecord>& FRecords;
@@ -199,4 +201,12 @@ inline std::vector<TPlantMember> DuplicateGroupMembers(TSeedRandom& random) {
     std::vector<TPlantMember> members(static_cast<size_t>(random.Between(2, 4)),
                                       TPlantMember{0, DuplicatesKind});
     return members;
+}
+
+// A plant of two records, the first in role first and the other in role other, both listed
+// under kind; forced, so that every site has one.
+inline TPlantType PairPlant(const char* reason, double share, int first, int other, const QString& kind) {
+    return {QLatin1String(reason), share, true, [first, other, kind](TSeedRandom&) {
+                return std::vector<TPlantMember>{{first, kind}, {other, kind}};
+            }};
 }

@@ -1,11 +1,74 @@
 #include "site/PersonSeed.h"
 
+#include "site/SeedVariations.h"
+
 #include <bit>
 #include <cmath>
 
 namespace {
 
-enum TPersonRole { Duplicate = 0, BlankFirstName, NoDateOfBirth, WithFingerprints, OtherPerson };
+enum TPersonRole {
+    Duplicate = 0,
+    BlankFirstName,
+    NoDateOfBirth,
+    WithFingerprints,
+    OtherPerson,
+    // The same person entered again with a slip in one of the compare fields.
+    LastNameTypo,
+    FirstNameTypo,
+    FirstNameFamiliar,
+    NamesSwapped,
+    MiddleNameShortened,
+    BirthDayAndMonthSwapped,
+    BirthDateDigitOff,
+    // Different people who look alike.
+    Twin,
+    Father,
+    Son,
+    CommonNameFirst,
+    CommonNameOther,
+};
+
+struct TFamiliarName {
+    const char* Name;
+    const char* Familiar;
+    const char* Sex;
+};
+// Given names of the name lists and a familiar form they are entered as.
+constexpr TFamiliarName FamiliarNames[] = {
+    {"JAMES", "JIM", "M"},      {"JOHN", "JACK", "M"},         {"ROBERT", "BOB", "M"},
+    {"MICHAEL", "MIKE", "M"},   {"WILLIAM", "BILL", "M"},      {"DAVID", "DAVE", "M"},
+    {"RICHARD", "RICK", "M"},   {"JOSEPH", "JOE", "M"},        {"THOMAS", "TOM", "M"},
+    {"CHARLES", "CHUCK", "M"},  {"CHRISTOPHER", "CHRIS", "M"}, {"DANIEL", "DANNY", "M"},
+    {"ANTHONY", "TONY", "M"},   {"EDWARD", "ED", "M"},         {"STEVEN", "STEVE", "M"},
+    {"PATRICIA", "PATTY", "F"}, {"JENNIFER", "JEN", "F"},      {"ELIZABETH", "BETH", "F"},
+    {"SUSAN", "SUE", "F"},      {"MARGARET", "PEGGY", "F"},    {"KATHERINE", "KATE", "F"},
+    {"DEBORAH", "DEBBIE", "F"}, {"REBECCA", "BECKY", "F"},     {"SAMANTHA", "SAM", "F"},
+};
+
+// The plants of the same person entered again with one slip, and of look-alikes.
+struct TVariationPlant {
+    const char* Reason;
+    int First;  // the role of the group's first record
+    int Other;
+    const QString& Kind;
+};
+const TVariationPlant VariationPlants[] = {
+    {"a typo in the last name", LastNameTypo, LastNameTypo, NearDuplicatesKind},
+    {"a typo in the first name", FirstNameTypo, FirstNameTypo, NearDuplicatesKind},
+    {"a familiar form of the first name", FirstNameFamiliar, FirstNameFamiliar, NearDuplicatesKind},
+    {"first and last name swapped", NamesSwapped, NamesSwapped, NearDuplicatesKind},
+    {"middle name left out or reduced to its initial", MiddleNameShortened, MiddleNameShortened,
+     NearDuplicatesKind},
+    {"day and month of birth swapped", BirthDayAndMonthSwapped, BirthDayAndMonthSwapped, NearDuplicatesKind},
+    {"date of birth one digit off", BirthDateDigitOff, BirthDateDigitOff, NearDuplicatesKind},
+    {"twins: last name, date of birth and address alike", Twin, Twin, LookAlikesKind},
+    {"father and son: the same name, SR and JR", Father, Son, LookAlikesKind},
+    {"a common name and the same date of birth", CommonNameFirst, CommonNameOther, LookAlikesKind},
+};
+// The share of each of them, of the duplicate rate.
+constexpr double NearDuplicateShare = 0.1;
+constexpr double LookAlikeShare = 0.05;
 
 // The fingerprint biometric type (a fixed key of CFG_BIOMETRIC_TYPE).
 const QString FingerprintType = QStringLiteral("1lInU7l1P6wAPaYVGpQ3pt");
@@ -135,8 +198,17 @@ void TPersonSeed::Run() {
                  {Duplicate, DuplicatesKind}, {Duplicate, DuplicatesKind}, {BlankFirstName, NearMissKind}};
          }},
     };
-    TMasterSeries<TPerson>(*this, C.Persons, C.Random, QStringLiteral("MNI"), C.Options.DuplicateRate, plants,
-                           C.Manifest)
+    std::vector<TPlantType> allPlants = plants;
+    for (const TVariationPlant& plant : VariationPlants) {
+        allPlants.push_back(
+            {QLatin1String(plant.Reason),
+             &plant.Kind == &NearDuplicatesKind ? NearDuplicateShare : LookAlikeShare, true,
+             [&plant](TSeedRandom&) {
+                 return std::vector<TPlantMember>{{plant.First, plant.Kind}, {plant.Other, plant.Kind}};
+             }});
+    }
+    TMasterSeries<TPerson>(*this, C.Persons, C.Random, QStringLiteral("MNI"), C.Options.DuplicateRate,
+                           allPlants, C.Manifest)
         .Run();
 }
 
@@ -162,7 +234,7 @@ void TPersonSeed::FreshIdentity(TPerson& person) {
                   : race < 0.91 ? QStringLiteral("A")
                   : race < 0.93 ? QStringLiteral("I")
                                 : QStringLiteral("U");
-    person.LastName = C.Random.Pick(C.Lists.Surnames);
+    person.LastName = C.Surname();
     person.FirstName = C.PersonName(person.Sex);
     const double middle = C.Random.Unit();
     if (middle < 0.6)
@@ -332,7 +404,7 @@ TPersonAlias TPersonSeed::NewAlias(const TPerson& person) {
                        person.Dob,      person.IdNo,      person.IdState,    person.IdType};
     const double kind = C.Random.Unit();
     if (kind < 0.4)
-        alias.LastName = C.Random.Pick(C.Lists.Surnames);
+        alias.LastName = C.Surname();
     else if (kind < 0.7)
         alias.FirstName = C.PersonName(person.Sex);
     else if (kind < 0.9 || person.Ssn.isEmpty())
@@ -346,7 +418,7 @@ TPersonAlias TPersonSeed::NewAlias(const TPerson& person) {
 TPersonOccupation TPersonSeed::NewOccupation(double after) {
     TPersonOccupation occupation;
     occupation.Trade = static_cast<int>(C.Random.Below(static_cast<qint64>(C.Lists.Trades.size())));
-    occupation.Employer = C.Random.Pick(C.Lists.Surnames) + u' ' + C.Lists.Trades[occupation.Trade].Name;
+    occupation.Employer = C.AnySurname() + u' ' + C.Lists.Trades[occupation.Trade].Name;
     occupation.Title = C.Random.Pick(C.Lists.Occupations);
     occupation.From = Midnight(C.DayAfter(after - 1500, 1500));
     if (C.Random.Chance(0.3))
@@ -424,12 +496,49 @@ void TPersonSeed::Shape(TPerson& person, int role) {
             if (person.Fingers.size() < 10)
                 person.Fingers = FreshFingers(person.Created, true);
             break;
+        case FirstNameFamiliar: {
+            const TFamiliarName& name = FamiliarNames[C.Random.Below(std::size(FamiliarNames))];
+            person.FirstName = QLatin1String(name.Name);
+            person.Sex = QLatin1String(name.Sex);
+            break;
+        }
+        case MiddleNameShortened:
+        case Twin:
+            person.MiddleName = C.PersonName(person.Sex);
+            break;
+        case BirthDayAndMonthSwapped: {
+            // A day that can be a month, and not the month itself.
+            const QDate born = DateOfDayNumber(*person.Dob);
+            const int day = static_cast<int>(C.Random.Between(1, 12));
+            person.Dob =
+                DayNumberOf(QDate(born.year(), day == born.month() ? day % 12 + 1 : born.month(), day));
+            break;
+        }
+        case Father:
+            person.Sex = QStringLiteral("M");
+            person.Title = QStringLiteral("SR");
+            person.MiddleName = C.PersonName(person.Sex);
+            person.Dob = Midnight(person.Created - C.Random.Real(45, 75) * 365.25);
+            break;
+        case CommonNameFirst:
+            person.Sex = QStringLiteral("M");
+            person.LastName = C.CommonName(C.Lists.Surnames);
+            person.FirstName = C.CommonName(C.Lists.MaleNames);
+            person.MiddleName = C.PersonName(person.Sex);
+            break;
         default:
             break;
     }
 }
 
 TPerson TPersonSeed::Derive(const TPerson& first, qint64 index, int role) {
+    if (role >= LastNameTypo && role <= BirthDateDigitOff) {
+        TPerson dup = Derive(first, index, Duplicate);
+        EnterDifferently(dup, role);
+        return dup;
+    }
+    if (role >= Twin)
+        return LookAlike(first, index, role);
     const double created = C.Persons.Created(index);
     if (role == OtherPerson) {
         // Another person who happens to share name and date of birth: everything else is their own.
@@ -539,6 +648,90 @@ TPerson TPersonSeed::Derive(const TPerson& first, qint64 index, int role) {
         PrintTwoFingers(dup);
     dup.Tracked = first.Tracked && C.Random.Chance(0.3);
     return dup;
+}
+
+void TPersonSeed::EnterDifferently(TPerson& dup, int role) {
+    switch (role) {
+        case LastNameTypo:
+            dup.LastName = Typo(C.Random, dup.LastName);
+            break;
+        case FirstNameTypo:
+            dup.FirstName = Typo(C.Random, dup.FirstName);
+            break;
+        case FirstNameFamiliar:
+            for (const TFamiliarName& name : FamiliarNames) {
+                if (dup.FirstName == QLatin1String(name.Name))
+                    dup.FirstName = QLatin1String(name.Familiar);
+            }
+            break;
+        case NamesSwapped:
+            std::swap(dup.FirstName, dup.LastName);
+            break;
+        case MiddleNameShortened:
+            dup.MiddleName = C.Random.Chance(0.5) ? QString() : dup.MiddleName.left(1);
+            break;
+        case BirthDayAndMonthSwapped:
+            dup.Dob = DayAndMonthSwapped(*dup.Dob);
+            break;
+        case BirthDateDigitOff:
+            dup.Dob = DateDigitOff(C.Random, *dup.Dob, dup.Created);
+            break;
+        default:
+            break;
+    }
+    // A social security number typed with one digit wrong.
+    if (dup.Ssn.size() == 11 && C.Random.Chance(0.15)) {
+        qsizetype at = C.Random.Below(9);  // a digit of 123-45-6789
+        at += at >= 3 ? 1 : 0;
+        at += at >= 6 ? 1 : 0;
+        dup.Ssn = dup.Ssn.left(at) + OneCharacterOff(C.Random, dup.Ssn.mid(at, 1), u"0123456789") +
+                  dup.Ssn.mid(at + 1);
+    }
+}
+
+TPerson TPersonSeed::LookAlike(const TPerson& first, qint64 index, int role) {
+    TPerson other = Fresh(index);
+    other.ApproxAge = QString();
+    other.Title = QString();
+    const TPersonAddress sharedAddress{first.Addresses.empty() ? C.Address() : first.Addresses.back().Address,
+                                       other.Created - C.Random.Real(0, 200), std::nullopt, false,
+                                       other.Created};
+    switch (role) {
+        case Twin:
+            other.LastName = first.LastName;
+            other.Race = first.Race;
+            other.Dob = first.Dob;
+            // Parents give twins names that do not sound alike.
+            while (other.FirstName.front() == first.FirstName.front() ||
+                   other.FirstName.back() == first.FirstName.back())
+                other.FirstName = C.PersonName(other.Sex);
+            while (other.MiddleName.isEmpty() || other.MiddleName.front() == first.MiddleName.front())
+                other.MiddleName = C.PersonName(other.Sex);
+            other.Addresses.push_back(sharedAddress);
+            break;
+        case Son:
+            other.Sex = QStringLiteral("M");
+            other.LastName = first.LastName;
+            other.FirstName = first.FirstName;
+            other.MiddleName = first.MiddleName;
+            other.Race = first.Race;
+            other.Title = QStringLiteral("JR");
+            other.Dob = Midnight(*first.Dob + C.Random.Real(20, 40) * 365.25);
+            if (*other.Dob > other.Created - 14 * 365.25)
+                other.Dob = Midnight(other.Created - 14 * 365.25);
+            if (C.Random.Chance(0.5))
+                other.Addresses.push_back(sharedAddress);
+            break;
+        default:  // another man of a common name born the same day
+            other.Sex = QStringLiteral("M");
+            other.LastName = first.LastName;
+            other.FirstName = first.FirstName;
+            other.Dob = first.Dob;
+            while (other.MiddleName.isEmpty() || other.MiddleName.front() == first.MiddleName.front())
+                other.MiddleName = C.PersonName(other.Sex);
+            break;
+    }
+    return other;
 }
 
 void TPersonSeed::EnsureRowFor(TPerson& person, const QString& field) {

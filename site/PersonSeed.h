@@ -111,6 +111,10 @@ private:
     TPersonOccupation NewOccupation(double after);
     void AddRelation(TPerson& person);
     void WriteRows(const TPerson& person, qint64 index, const QString& forcedField);
+    // The slip of role in a copy of the same person.
+    void EnterDifferently(TPerson& dup, int role);
+    // Another person who looks like first in the way of role.
+    TPerson LookAlike(const TPerson& first, qint64 index, int role);
 
     TSeedContext& C;
     TReferenceSeed& FReferences;

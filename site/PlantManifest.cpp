@@ -4,7 +4,7 @@
 #include "data/QvErrors.h"
 
 namespace {
-const QString Header = QStringLiteral("RecordType\tKind\tReason\tNumbers");
+const QString Header = QStringLiteral("RecordType\tKind\tReason\tNumbers\tGroup");
 }
 
 TPlantManifest::TPlantManifest(const QString& fileName) : FFile(fileName) {
@@ -13,10 +13,18 @@ TPlantManifest::TPlantManifest(const QString& fileName) : FFile(fileName) {
     FStream << Header << u'\n';
 }
 
-void TPlantManifest::Write(const TPlantedGroup& group) {
-    ++FCounts[group.RecordType][group.Kind];
-    FStream << group.RecordType << u'\t' << group.Kind << u'\t' << group.Reason << u'\t'
-            << group.Numbers.join(u',') << u'\n';
+void TPlantManifest::Write(std::vector<TPlantedGroup> lines) {
+    ++FGroups;
+    for (TPlantedGroup& line : lines) {
+        line.Group = FGroups;
+        ++FCounts[line.RecordType][line.Kind];
+        FStream << line.RecordType << u'\t' << line.Kind << u'\t' << line.Reason << u'\t'
+                << line.Numbers.join(u',') << u'\t' << line.Group << u'\n';
+    }
+}
+
+bool SameRecordKind(const QString& kind) {
+    return kind != BiometricConflictKind && kind != LookAlikesKind;
 }
 
 void TPlantManifest::Close() {
@@ -36,9 +44,11 @@ std::vector<TPlantedGroup> ReadPlantManifest(const QString& fileName) {
         throw EQvError(QStringLiteral("%1 is not a list of planted duplicates.").arg(fileName));
     while (!stream.atEnd()) {
         const QStringList fields = stream.readLine().split(u'\t');
-        if (fields.size() != 4)
+        bool numbered = false;
+        const qint64 group = fields.size() == 5 ? fields[4].toLongLong(&numbered) : 0;
+        if (!numbered)
             throw EQvError(QStringLiteral("%1 has a malformed line.").arg(fileName));
-        groups.push_back({fields[0], fields[1], fields[2], fields[3].split(u',', Qt::SkipEmptyParts)});
+        groups.push_back({fields[0], fields[1], fields[2], fields[3].split(u',', Qt::SkipEmptyParts), group});
     }
     return groups;
 }

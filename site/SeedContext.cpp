@@ -2,6 +2,7 @@
 
 #include "data/QvErrors.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -77,12 +78,24 @@ QString TSeedContext::Phone() {
     return u'(' + area + u')' + QString::number(Random.Between(200, 999)) + u'-' + Random.Digits(4);
 }
 
+namespace {
+
+const QString& Ranked(TSeedRandom& random, const TRankedNames& names) {
+    const double draw = random.Unit() * names.Cumulative.back();
+    const auto rank =
+        std::upper_bound(names.Cumulative.begin(), names.Cumulative.end(), draw) - names.Cumulative.begin();
+    return names.Names[std::min<qsizetype>(rank, names.Names.size() - 1)];
+}
+
+}  // namespace
+
 QString TSeedContext::PersonName(const QString& sex) {
-    if (sex == u"M")
-        return Random.Pick(Lists.MaleNames);
-    if (sex == u"F")
-        return Random.Pick(Lists.FemaleNames);
-    return Random.Chance(0.5) ? Random.Pick(Lists.MaleNames) : Random.Pick(Lists.FemaleNames);
+    const bool male = sex == u"M" || (sex != u"F" && Random.Chance(0.5));
+    return Ranked(Random, male ? Lists.MaleNames : Lists.FemaleNames);
+}
+
+const QString& TSeedContext::Surname() {
+    return Ranked(Random, Lists.Surnames);
 }
 
 double TSeedContext::DayAfter(double from, double days) {

@@ -77,7 +77,13 @@ public:
     TStreetAddress Address();
     QString Phone();
     QString StreetName();
+    // A given name for a person of sex (M, F or U), drawn as often as it is given.
     QString PersonName(const QString& sex);
+    // A surname drawn as often as it is borne; any surname of the list, drawn evenly.
+    const QString& Surname();
+    const QString& AnySurname() { return Random.Pick(Lists.Surnames.Names); }
+    // One of the most common names of a ranked list.
+    const QString& CommonName(const TRankedNames& names) { return names.Names[Random.Below(10)]; }
     // A day number between from and the end of the history, at most within days of from.
     double DayAfter(double from, double days);
     // The key of a lookup choice; fails with EQvError when the lookup has no such store value.

@@ -47,7 +47,20 @@ std::vector<TLookup> ReadLookups() {
     return lookups;
 }
 
+// How flat the frequencies of the names are: SMITH is about 0.7 % of the surnames and
+// JAMES 2.5 % of the men's names, as in the census lists the files come from.
+constexpr double SurnameFlatness = 30;
+constexpr double GivenNameFlatness = 10;
+
 }  // namespace
+
+TRankedNames::TRankedNames(QStringList names, double flatness) : Names(std::move(names)) {
+    double sum = 0;
+    for (qsizetype rank = 0; rank < Names.size(); ++rank) {
+        sum += 1 / (static_cast<double>(rank) + flatness);
+        Cumulative.push_back(sum);
+    }
+}
 
 const TSeedLists& TSeedLists::Get() {
     static const TSeedLists lists;
@@ -55,9 +68,9 @@ const TSeedLists& TSeedLists::Get() {
 }
 
 TSeedLists::TSeedLists()
-    : Surnames(ReadLines(QStringLiteral("surnames.txt"))),
-      MaleNames(ReadLines(QStringLiteral("given-names-male.txt"))),
-      FemaleNames(ReadLines(QStringLiteral("given-names-female.txt"))),
+    : Surnames(ReadLines(QStringLiteral("surnames.txt")), SurnameFlatness),
+      MaleNames(ReadLines(QStringLiteral("given-names-male.txt")), GivenNameFlatness),
+      FemaleNames(ReadLines(QStringLiteral("given-names-female.txt")), GivenNameFlatness),
       Streets(ReadLines(QStringLiteral("streets.txt"))),
       Nicknames(ReadLines(QStringLiteral("nicknames.txt"))),
       Occupations(ReadLines(QStringLiteral("occupations.txt"))),

@@ -35,15 +35,23 @@ struct TLookup {
     std::vector<TLookupChoice> Choices;
 };
 
+// Names in the order of their frequency, the most common first, with the running sums of
+// how often each is drawn: a name of rank k (from 0) as often as 1 / (k + flatness).
+struct TRankedNames {
+    TRankedNames(QStringList names, double flatness);
+    QStringList Names;
+    std::vector<double> Cumulative;
+};
+
 class TSeedLists {
 public:
     static const TSeedLists& Get();
 
     const TLookup& Lookup(const QString& name) const;
 
-    QStringList Surnames;
-    QStringList MaleNames;
-    QStringList FemaleNames;
+    TRankedNames Surnames;
+    TRankedNames MaleNames;
+    TRankedNames FemaleNames;
     QStringList Streets;
     QStringList Nicknames;
     QStringList Occupations;

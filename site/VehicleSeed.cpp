@@ -1,10 +1,12 @@
 #include "site/VehicleSeed.h"
 
+#include "site/SeedVariations.h"
+
 #include <cmath>
 
 namespace {
 
-enum TVehicleRole { Duplicate = 0, BlankYear };
+enum TVehicleRole { Duplicate = 0, BlankYear, PlateTransposed, VinOneOff };
 
 // VINs use neither I, O nor Q.
 constexpr QStringView VinCharacters = u"ABCDEFGHJKLMNPRSTUVWXYZ0123456789";
@@ -58,8 +60,13 @@ void TVehicleSeed::Run() {
              return std::vector<TPlantMember>{{BlankYear, NearMissKind}, {Duplicate, NearMissKind}};
          }},
     };
+    std::vector<TPlantType> allPlants = plants;
+    allPlants.push_back(PairPlant("two characters of the plate swapped", 0.1, PlateTransposed,
+                                  PlateTransposed, NearDuplicatesKind));
+    allPlants.push_back(
+        PairPlant("the VIN one character off, no plate", 0.1, VinOneOff, VinOneOff, NearDuplicatesKind));
     TMasterSeries<TVehicle>(*this, C.Vehicles, C.Random, QStringLiteral("MVI"), C.Options.DuplicateRate,
-                            plants, C.Manifest)
+                            allPlants, C.Manifest)
         .Run();
 }
 
@@ -69,7 +76,7 @@ QString TVehicleSeed::NewVin() {
 
 TVehicleCommercial TVehicleSeed::NewCommercial(const TVehicle& vehicle) {
     TVehicleCommercial commercial;
-    commercial.Carrier = C.Random.Pick(C.Lists.Surnames) + QStringLiteral(" TRUCKING");
+    commercial.Carrier = C.AnySurname() + QStringLiteral(" TRUCKING");
     commercial.UsDot = C.Random.Digits(7);
     commercial.Gvwr = static_cast<double>(C.Random.Between(10, 80) * 1000);
     commercial.CargoBody = C.AnyChoice("TrafficCrashCommercialCargoBodyType");
@@ -133,9 +140,11 @@ TVehicle TVehicleSeed::Fresh(qint64 index) {
 void TVehicleSeed::Shape(TVehicle& vehicle, int role) {
     if (role == BlankYear)
         vehicle.Year.reset();
+    if (role == VinOneOff && vehicle.Vin.isEmpty())
+        vehicle.Vin = NewVin();
 }
 
-TVehicle TVehicleSeed::Derive(const TVehicle& first, qint64 index, int) {
+TVehicle TVehicleSeed::Derive(const TVehicle& first, qint64 index, int role) {
     TVehicle dup = first;
     dup.Created = C.Vehicles.Created(index);
     const double vin = C.Random.Unit();
@@ -177,6 +186,12 @@ TVehicle TVehicleSeed::Derive(const TVehicle& first, qint64 index, int) {
     if (C.Persons.Count() > 0 && C.Random.Chance(0.5))
         dup.Persons.emplace_back(C.Random.Below(C.Persons.Count()), "DRIVER");
     dup.Businesses = C.DuplicateLinks(first.Businesses, C.Businesses, 0.1);
+    if (role == PlateTransposed)
+        dup.Tag = NeighboursSwapped(C.Random, first.Tag);
+    if (role == VinOneOff) {
+        dup.Vin = OneCharacterOff(C.Random, first.Vin, VinCharacters);
+        dup.Tag = QString();
+    }
     return dup;
 }
 

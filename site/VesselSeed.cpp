@@ -1,10 +1,12 @@
 #include "site/VesselSeed.h"
 
+#include "site/SeedVariations.h"
+
 #include <cmath>
 
 namespace {
 
-enum TVesselRole { Duplicate = 0, BlankRegistration };
+enum TVesselRole { Duplicate = 0, BlankRegistration, RegistrationTransposed, HinOneOff };
 
 const QStringList VesselNames = {"SEA BREEZE", "REEL TIME",    "KNOT WORKING", "AQUA HOLIC",
                                  "SALTY DOG",  "MISS BEHAVIN", "LUCKY STRIKE", "BLUE HERON",
@@ -38,8 +40,13 @@ void TVesselSeed::Run() {
              return std::vector<TPlantMember>{{BlankRegistration, NearMissKind}, {Duplicate, NearMissKind}};
          }},
     };
-    TMasterSeries<TVessel>(*this, C.Vessels, C.Random, QStringLiteral("MHI"), C.Options.DuplicateRate, plants,
-                           C.Manifest)
+    std::vector<TPlantType> allPlants = plants;
+    allPlants.push_back(PairPlant("two characters of the registration swapped", 0.1, RegistrationTransposed,
+                                  RegistrationTransposed, NearDuplicatesKind));
+    allPlants.push_back(PairPlant("the HIN one character off, no registration", 0.1, HinOneOff, HinOneOff,
+                                  NearDuplicatesKind));
+    TMasterSeries<TVessel>(*this, C.Vessels, C.Random, QStringLiteral("MHI"), C.Options.DuplicateRate,
+                           allPlants, C.Manifest)
         .Run();
 }
 
@@ -96,9 +103,11 @@ void TVesselSeed::Shape(TVessel& vessel, int role) {
     // A planted group needs every compare field but the one its role blanks.
     vessel.Registration = role == BlankRegistration ? QString() : C.Random.Pattern(u"FL9999AA");
     vessel.RegistrationState = C.Configuration.State;
+    if (role == HinOneOff && vessel.Hin.isEmpty())
+        vessel.Hin = C.Random.Pattern(u"AAA99999A999");
 }
 
-TVessel TVesselSeed::Derive(const TVessel& first, qint64 index, int) {
+TVessel TVesselSeed::Derive(const TVessel& first, qint64 index, int role) {
     TVessel dup = first;
     dup.Created = C.Vessels.Created(index);
     if (dup.Registration.isNull())
@@ -116,6 +125,12 @@ TVessel TVesselSeed::Derive(const TVessel& first, qint64 index, int) {
         dup.Engines.push_back(NewEngine());
     dup.Persons = C.DuplicateLinks(first.Persons, C.Persons, 0.5);
     dup.Businesses = C.DuplicateLinks(first.Businesses, C.Businesses, 0);
+    if (role == RegistrationTransposed)
+        dup.Registration = NeighboursSwapped(C.Random, first.Registration);
+    if (role == HinOneOff) {
+        dup.Hin = OneCharacterOff(C.Random, first.Hin, u"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789");
+        dup.Registration = QStringLiteral("");
+    }
     return dup;
 }
 

@@ -1,8 +1,11 @@
 #include "data/embedded/FileTrackingVfs.h"
 
 #include "data/CostMeter.h"
+#include "data/OwnerOnlyFiles.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <mutex>
@@ -182,12 +185,27 @@ const sqlite3_io_methods Methods = {3,
                                     Fetch,
                                     Unfetch};
 
+// SQLite makes a commit's super-journal as the umask allows (its other journals take their
+// database's mode): it is made owner-only here, exclusively as SQLite asks, and opened as it stands.
+int OpenSuperJournal(const char* name, sqlite3_file* real, int flags, int* outFlags) {
+    const int fd = OpenOwnerOnly(QString::fromUtf8(name), O_RDWR | O_CREAT | O_EXCL);
+    if (fd < 0)
+        return SQLITE_CANTOPEN;
+    ::close(fd);
+    const int rc = Underlying()->xOpen(Underlying(), name, real, flags & ~SQLITE_OPEN_EXCLUSIVE, outFlags);
+    if (rc != SQLITE_OK)
+        ::unlink(name);
+    return rc;
+}
+
 int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags) {
     TTrackedFile* tracked = Tracked(file);
     tracked->Real = reinterpret_cast<sqlite3_file*>(reinterpret_cast<char*>(file) + HeaderSize);
     tracked->Real->pMethods = nullptr;
     tracked->Path = name ? sqlite3_mprintf("%s", name) : nullptr;
-    const int rc = Underlying()->xOpen(Underlying(), name, tracked->Real, flags, outFlags);
+    const bool newSuperJournal = name && (flags & SQLITE_OPEN_SUPER_JOURNAL) && (flags & SQLITE_OPEN_CREATE);
+    const int rc = newSuperJournal ? OpenSuperJournal(name, tracked->Real, flags, outFlags)
+                                   : Underlying()->xOpen(Underlying(), name, tracked->Real, flags, outFlags);
     if (rc != SQLITE_OK) {
         NoteFailure(tracked->Path, rc);
         if (tracked->Real->pMethods)

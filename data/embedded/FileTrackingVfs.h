@@ -3,7 +3,8 @@
 // whose file operations failed lately. A statement of the embedded backend reads and writes
 // many files (the attached databases, their journals, the super-journal of a commit over
 // several of them), and a thread may use several connections; an error of the disk or of a
-// damaged file must name the file it concerns.
+// damaged file must name the file it concerns. It also makes a commit's super-journal
+// owner-only, as SQLite gives it no mode of a database.
 
 #include <QStringList>
 

@@ -7,6 +7,7 @@
 #include "data/embedded/SqlServerFunctions.h"
 
 #include <QDateTime>
+#include <QScopeGuard>
 
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -37,24 +38,48 @@ QString FileOfConnection(sqlite3* db, const QStringList& recent) {
     return {};
 }
 
-// SQLite's message for an error of the disk or of a damaged file, with the file it concerns:
-// a connection reaches many files (its attached databases, their journals).
-QString WithFile(sqlite3* db, const QString& message) {
-    const int code = sqlite3_extended_errcode(db) & 0xff;
-    const bool damaged = code == SQLITE_CORRUPT || code == SQLITE_NOTADB;
-    if (!damaged && code != SQLITE_FULL && code != SQLITE_IOERR && code != SQLITE_CANTOPEN)
-        return message;
+// The first of the connection's databases that it could open for reading only.
+QString ReadOnlyFileOf(sqlite3* db) {
+    for (int i = 0; const char* schema = sqlite3_db_name(db, i); ++i) {
+        if (sqlite3_db_readonly(db, schema) == 1)
+            return QString::fromUtf8(sqlite3_db_filename(db, schema));
+    }
+    return {};
+}
+
+// The file that an error of the disk or of a damaged file concerns: a connection reaches many
+// files (its attached databases, their journals); attaching one, that one.
+QString FileOfError(sqlite3* db, int code, const QString& attaching) {
+    if (!attaching.isEmpty())
+        return attaching;
     // Damage shows when a page is read, so the file read last holds it.
-    const QString file =
-        FileOfConnection(db, damaged ? TFileTrackingVfs::RecentlyRead() : TFileTrackingVfs::RecentlyFailed());
+    if (code == SQLITE_CORRUPT || code == SQLITE_NOTADB)
+        return FileOfConnection(db, TFileTrackingVfs::RecentlyRead());
+    const QString failed = FileOfConnection(db, TFileTrackingVfs::RecentlyFailed());
+    return failed.isEmpty() && code == SQLITE_READONLY ? ReadOnlyFileOf(db) : failed;
+}
+
+// SQLite's message for an error of the disk or of a damaged file, with the file it concerns.
+QString WithFile(sqlite3* db, const QString& message, const QString& attaching) {
+    const int code = sqlite3_extended_errcode(db) & 0xff;
+    if (code != SQLITE_CORRUPT && code != SQLITE_NOTADB && code != SQLITE_FULL && code != SQLITE_IOERR &&
+        code != SQLITE_CANTOPEN && code != SQLITE_READONLY)
+        return message;
+    const QString file = FileOfError(db, code, attaching);
     if (file.isEmpty())
         return message;
+    const int systemError = sqlite3_system_errno(db);
+    const QString reason =
+        systemError == 0 ? QString()
+                         : QStringLiteral(" (%1)").arg(QString::fromLocal8Bit(std::strerror(systemError)));
     switch (code) {
         case SQLITE_FULL:
             return QStringLiteral("Cannot write '%1': the disk is full.").arg(file);
         case SQLITE_IOERR:
-            return QStringLiteral("Cannot read or write '%1': %2 (%3).")
-                .arg(file, message, QString::fromLocal8Bit(std::strerror(sqlite3_system_errno(db))));
+            return QStringLiteral("Cannot read or write '%1': %2%3.").arg(file, message, reason);
+        case SQLITE_READONLY:
+            // A journal that cannot be made beside its database, a file or folder without the right to write.
+            return QStringLiteral("Cannot write '%1': %2%3.").arg(file, message, reason);
         case SQLITE_CANTOPEN:
             return QStringLiteral("Cannot open '%1': %2.").arg(file, message);
         default:
@@ -219,9 +244,17 @@ void TSqliteConnection::Exec(const QString& sql) {
         Fail();
 }
 
+void TSqliteConnection::Attach(const QString& file, const QString& schema) {
+    TSqliteStatement attach(*this, QStringLiteral("ATTACH DATABASE ?1 AS ?2"));
+    attach.Bind(QVariantList{file, schema});
+    FAttaching = file;
+    const auto attached = qScopeGuard([this] { FAttaching.clear(); });
+    attach.Step();
+}
+
 void TSqliteConnection::Fail(const QString& context) const {
     const QString sqliteMessage = Utf8(sqlite3_errmsg(FDb));
-    const QString message = WithFile(FDb, sqliteMessage);
+    const QString message = WithFile(FDb, sqliteMessage, FAttaching);
     throw EDatabaseError(context.isEmpty() ? message : context + QStringLiteral(": ") + message,
                          SqlServerErrorNumber(sqlite3_extended_errcode(FDb), sqliteMessage));
 }

@@ -50,6 +50,9 @@ public:
     bool HasStatementsInUse() const { return FPrepared->InUse() > 0; }
     // Runs statements that need no parameters and return no rows.
     void Exec(const QString& sql);
+    // Attaches the database file as schema; a failure of the disk or of a damaged file names
+    // that file, which is not yet one of the connection's.
+    void Attach(const QString& file, const QString& schema);
     // The error of the last call as an exception, the SQLite error code as native error; an error
     // of the disk or of a damaged file names the file.
     [[noreturn]] void Fail(const QString& context = {}) const;
@@ -58,6 +61,7 @@ private:
     friend class TSqliteStatement;
 
     sqlite3* FDb = nullptr;
+    QString FAttaching;                    // the file being attached
     std::unique_ptr<TSqliteTrace> FTrace;  // made once the handle is open, gone after it is closed
     // Shared with the statements, which may end after the connection.
     std::shared_ptr<TPreparedStatements> FPrepared = std::make_shared<TPreparedStatements>();

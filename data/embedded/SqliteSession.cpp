@@ -330,9 +330,7 @@ private:
                             "Cannot reach database '%1': too many databases are in use on this connection.")
                             .arg(name));
             }
-            TSqliteStatement attach(FHandle->Connection, QStringLiteral("ATTACH DATABASE ?1 AS ?2"));
-            attach.Bind(QVariantList{FHandle->Catalog.FileOf(name), name});
-            attach.Step();
+            FHandle->Connection.Attach(FHandle->Catalog.FileOf(name), name);
             FHandle->Attached.append(name);
             UseSiteFileSettings(FHandle->Connection, name, FHandle->Catalog.FileOf(name));
         }

@@ -100,9 +100,25 @@ TTempdb::TTempdb(const QString& file) : Connection(file, false) {
         QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (Name TEXT PRIMARY KEY COLLATE NOCASE, Host TEXT, "
                        "Boot TEXT, Pid INTEGER, StartTicks INTEGER, Shape TEXT NOT NULL)")
             .arg(TTempTables::Registry));
+    CheckRegistry(file);
     sqlite3_create_function_v2(Connection.Handle(), "qv_temp_table", 0, SQLITE_UTF8, this, &CurrentTable,
                                nullptr, nullptr, nullptr);
     TTempTables(*this).ForgetTablesOfGoneOwners();
+}
+
+void TTempdb::CheckRegistry(const QString& file) {
+    static const QStringList columns = {"Name", "Host", "Boot", "Pid", "StartTicks", "Shape"};
+    QStringList found;
+    TSqliteStatement info(Connection, QStringLiteral("PRAGMA table_info(%1)").arg(TTempTables::Registry));
+    while (info.Step())
+        found.append(info.Value(1).toString());
+    if (found.join(u',').compare(columns.join(u','), Qt::CaseInsensitive) != 0)
+        throw EDatabaseError(
+            QStringLiteral(
+                "The database file '%1' is no tempdb of this program: its table %2 has the columns "
+                "%3, not %4.")
+                .arg(file, TTempTables::Registry, found.join(QStringLiteral(", ")),
+                     columns.join(QStringLiteral(", "))));
 }
 
 void TTempTables::ForgetTablesOfGoneOwners() {

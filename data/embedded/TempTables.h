@@ -30,6 +30,10 @@ public:
     TSqliteConnection Connection;
     QString Current;       // the table the running statement works on
     QSet<QString> Shapes;  // the shapes whose view this connection has
+
+private:
+    // A tempdb of another program or version (or a damaged one) is refused, naming the file.
+    void CheckRegistry(const QString& file);
 };
 
 class TTempTables {

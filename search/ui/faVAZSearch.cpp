@@ -401,7 +401,7 @@ void TfraVAZSearch::Apply() {
 }
 
 void TfraVAZSearch::Save() {
-    FSaveHandler ? FSaveHandler() : actSaveExecute();
+    actSaveExecute();
 }
 
 void TfraVAZSearch::RunGuarded(const std::function<void()>& handler) {

@@ -93,7 +93,6 @@ public:
     // Replace what the button and the key of Search or Save Search run; the main window's
     // handlers call actApplyExecute and actSaveExecute themselves.
     void SetApplyHandler(std::function<void()> handler) { FApplyHandler = std::move(handler); }
-    void SetSaveHandler(std::function<void()> handler) { FSaveHandler = std::move(handler); }
 
     // The frame's actions, whose keys F8, F9 and F10 work while the frame is shown. A main
     // window that puts them in its menus uses these same actions.
@@ -209,7 +208,6 @@ private:
     bool FAdvancedSearchEnabled = false;
     bool FReadControlsOnSearch = true;
     std::function<void()> FApplyHandler;
-    std::function<void()> FSaveHandler;
 
     QTabWidget* FpcSearch;
     QWidget* FtsAdvancedSearch;

@@ -1,7 +1,6 @@
 #include "search/ui/fmSearchEmpMast.h"
 
 #include "data/LoginUI.h"
-#include "data/SqlText.h"
 #include "data/ui/QvDBCommonUI.h"
 #include "data/ui/QvDataSetModel.h"
 #include "search/ui/QvGridSortLib.h"
@@ -24,19 +23,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-const QStringList EmpMastSql = {
-    QStringLiteral("SELECT CallNo = RTrim(LTrim(CallNo)), [Name], PerNo, Unit, Agency"),
-    QStringLiteral("FROM EmpMast.dbo.EmpMast"),
-    QStringLiteral("WHERE Hide <> 1"),
-    QStringLiteral("AND IsNull(IsApparatus, 0) <> 1"),
-    QString(),
-    QStringLiteral("&RemoveRecord"),
-};
-// The row that offers to remove the current choice; %1 is its name as a literal.
-const QString RemoveRecordSql = QStringLiteral(
-    "UNION ALL SELECT CallNo = NULL, [Name] = %1, PerNo = '<Remove>', Unit = NULL, Agency = NULL");
-const QString RemovePerNo = QStringLiteral("<Remove>");
 
 // The grid's columns in their order, with their titles and widths in characters.
 struct TColumn {
@@ -113,11 +99,10 @@ bool TfrmSearchEmpMast::LookUpEmployee(const TSearchContext& context, const QStr
 }
 
 TfrmSearchEmpMast::TfrmSearchEmpMast(const TSearchContext& context, QWidget* parent)
-    : TMbkThemeForm(parent), FContext(context), FModel(std::make_unique<TQvDataSetModel>(&FqryEmpMast)) {
+    : TMbkThemeForm(parent),
+      FContext(context),
+      FModel(std::make_unique<TQvDataSetModel>(&FEmployees.Query())) {
     setObjectName(QStringLiteral("frmSearchEmpMast"));
-    FqryEmpMast.Name = QStringLiteral("qryEmpMast");
-    FqryEmpMast.SetSQL(EmpMastSql);
-    FqryEmpMast.SetRecordLocksMake(false);
     BuildControls();
     setMinimumSize(MinimumWidth, MinimumHeight);
     // Sized before it is shown, or showing would size it to its contents.
@@ -194,7 +179,7 @@ void TfrmSearchEmpMast::BuildControls() {
     FSorter->AfterSort = [this](TQvGridSorter&) { GridAfterSort(); };
     connect(FModel.get(), &QAbstractItemModel::modelReset, this, &TfrmSearchEmpMast::LayOutColumns);
     connect(FgrdEmpMast, &QTableView::doubleClicked, this, &TfrmSearchEmpMast::accept);
-    connect(&FqryEmpMast, &TDataSet::CurrentChanged, this, [this] {
+    connect(&FEmployees.Query(), &TDataSet::CurrentChanged, this, [this] {
         if (FgrdEmpMast->hasFocus())
             ClearSearchBoxes();
     });
@@ -229,12 +214,12 @@ void TfrmSearchEmpMast::LayOutColumns() {
     QHeaderView* titles = FgrdEmpMast->horizontalHeader();
     int position = 0;
     for (const TColumn& column : Columns) {
-        if (const TField* field = FqryEmpMast.FindField(QLatin1String(column.Field))) {
+        if (const TField* field = FEmployees.Query().FindField(QLatin1String(column.Field))) {
             titles->moveSection(titles->visualIndex(field->Index()), position++);
             titles->resizeSection(field->Index(), ColumnWidth(column, FgrdEmpMast->fontMetrics()));
         }
     }
-    if (const TField* agency = FqryEmpMast.FindField(QStringLiteral("Agency")))
+    if (const TField* agency = FEmployees.Query().FindField(QStringLiteral("Agency")))
         titles->hideSection(agency->Index());
 }
 
@@ -251,18 +236,14 @@ void TfrmSearchEmpMast::Prepare(const QString& description, TQvSQLDatabase& conn
     FKey = key;
     PersonPerNo = perNo;
     FSearchField = searchField;
-    FqryEmpMast.SetConnection(&connection);
     const bool removable = !perNo.isEmpty();
-    FqryEmpMast.SetMacro(QStringLiteral("RemoveRecord"),
-                         removable ? RemoveRecordSql.arg(QuotedUnicodeStr(QStringLiteral("<Remove ") +
-                                                                          FDescription + QStringLiteral(">")))
-                                   : QString());
+    FEmployees.Prepare(connection, removable ? QStringLiteral("<Remove ") + FDescription + u'>' : QString());
     FbtnRemove->setVisible(removable);
     FbtnRemove->setEnabled(removable);
     FDeletePerson = false;
     // Sorted before it opens, so that it is read once.
     FSorter->SetSortOrder(QStringLiteral("Name"), false);
-    FqryEmpMast.Open();
+    FEmployees.Query().Open();
 }
 
 void TfrmSearchEmpMast::setVisible(bool visible) {
@@ -284,7 +265,7 @@ void TfrmSearchEmpMast::StartSearch() {
         box->end(false);
         IncrementalSearch(*box);
     } else if (!PersonPerNo.isEmpty()) {
-        FqryEmpMast.Locate(QStringLiteral("PerNo"), PersonPerNo);
+        FEmployees.Query().Locate(QStringLiteral("PerNo"), PersonPerNo);
     }
 }
 
@@ -314,7 +295,7 @@ void TfrmSearchEmpMast::BeginSearch(QLineEdit& box) {
 
 void TfrmSearchEmpMast::IncrementalSearch(const QLineEdit& box) {
     if (!box.text().isEmpty())
-        FqryEmpMast.Locate(ColumnOf(box), box.text(), {.CaseInsensitive = true, .PartialKey = true});
+        FEmployees.Query().Locate(ColumnOf(box), box.text(), {.CaseInsensitive = true, .PartialKey = true});
 }
 
 void TfrmSearchEmpMast::ClearSearchBoxes(const QLineEdit* except) {
@@ -325,9 +306,9 @@ void TfrmSearchEmpMast::ClearSearchBoxes(const QLineEdit* except) {
 }
 
 void TfrmSearchEmpMast::MoveRow(int step) {
-    if (!FqryEmpMast.Active())
+    if (!FEmployees.Query().Active())
         return;
-    step < 0 ? FqryEmpMast.Prior() : FqryEmpMast.Next();
+    step < 0 ? FEmployees.Query().Prior() : FEmployees.Query().Next();
 }
 
 bool TfrmSearchEmpMast::eventFilter(QObject* watched, QEvent* event) {
@@ -376,9 +357,10 @@ void TfrmSearchEmpMast::Remove() {
 }
 
 void TfrmSearchEmpMast::accept() {
-    const bool onRow = FqryEmpMast.Active() && FqryEmpMast.RecNo() >= 0;
-    const QString perNo = onRow ? FqryEmpMast.FieldByName(QStringLiteral("PerNo")).AsString() : QString();
-    if (FDeletePerson || perNo == RemovePerNo) {
+    const bool onRow = FEmployees.Query().Active() && FEmployees.Query().RecNo() >= 0;
+    const QString perNo =
+        onRow ? FEmployees.Query().FieldByName(QStringLiteral("PerNo")).AsString() : QString();
+    if (FDeletePerson || TEmployeeLookupData::IsRemovalRow(perNo)) {
         FDeletePerson = false;
         if (!ConfirmRemoval())
             return;
@@ -394,10 +376,10 @@ void TfrmSearchEmpMast::accept() {
     if (!onRow)
         return;
     PersonPerNo = perNo;
-    PersonName = FqryEmpMast.FieldByName(QStringLiteral("Name")).AsString();
-    PersonUnit = FqryEmpMast.FieldByName(QStringLiteral("Unit")).AsString();
-    PersonCallNo = FqryEmpMast.FieldByName(QStringLiteral("CallNo")).AsString();
-    PersonAgency = FqryEmpMast.FieldByName(QStringLiteral("Agency")).AsString();
+    PersonName = FEmployees.Query().FieldByName(QStringLiteral("Name")).AsString();
+    PersonUnit = FEmployees.Query().FieldByName(QStringLiteral("Unit")).AsString();
+    PersonCallNo = FEmployees.Query().FieldByName(QStringLiteral("CallNo")).AsString();
+    PersonAgency = FEmployees.Query().FieldByName(QStringLiteral("Agency")).AsString();
     QDialog::accept();
 }
 

@@ -4,8 +4,8 @@
 // titles. When a choice is already made it offers to remove it. The person search picks
 // its agency case officer with it.
 
-#include "data/QvMSAccess.h"
 #include "data/ui/MbkThemeForm.h"
+#include "search/EmployeeLookupData.h"
 
 #include <QDialog>
 
@@ -50,7 +50,7 @@ public:
                  TqvSearchField searchField, const QString& removalPrevention);
 
     TQvGridSorter& Sorter() const { return *FSorter; }
-    TQvMSQuery& qryEmpMast() { return FqryEmpMast; }
+    TQvMSQuery& qryEmpMast() { return FEmployees.Query(); }
 
     // The chosen employee once the dialog closed with OK; all empty when the choice was removed.
     QString PersonPerNo, PersonName, PersonCallNo, PersonUnit, PersonAgency;
@@ -92,7 +92,7 @@ private:
     bool FDeletePerson = false;
     bool FStarted = false;
 
-    TQvMSQuery FqryEmpMast;
+    TEmployeeLookupData FEmployees;
     // Goes before the query, which it shows; the grid then shows nothing until it goes too.
     std::unique_ptr<TQvDataSetModel> FModel;
     QList<QLineEdit*> FSearchBoxes;

@@ -16,6 +16,7 @@
 #include "recordtypes/RecordTypes.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/SiteFixture.h"
+#include "tests/support/Widgets.h"
 
 #include <QDir>
 #include <QFile>
@@ -98,7 +99,8 @@ TEST_F(CrashReporterTest, AReportIsSavedOwnerOnlyWithTheUserFactsAndWithoutPassw
     QDir(FLogFolder).removeRecursively();
     FSite->SetSiteSetting(
         QStringLiteral("DataProvider"), QStringLiteral("ConnStr"),
-        QStringLiteral("Provider=SQLite;Data Source=../db;Initial Catalog=Cfg;Password=SiteSecret55"));
+        QStringLiteral(
+            "Provider=SQLite;Data Source=../db;Initial Catalog=Cfg;Password=\"Site;Secret\"\"55\""));
     WriteErrorReportingIni(
         QStringLiteral("Method=4\nURL=http://127.0.0.1:9/\nWebUser=station\nWebPassword=WebSecret77"));
     TErrorReportContext& context = ErrorReportContext();
@@ -108,14 +110,16 @@ TEST_F(CrashReporterTest, AReportIsSavedOwnerOnlyWithTheUserFactsAndWithoutPassw
     window.setWindowTitle(QStringLiteral("Merge window"));
     window.show();
     window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(WaitForActive(window));
 
-    Handle(EQvError(
-        QStringLiteral("Cannot connect: Provider=SQLOLEDB.1;Password=SiteSecret55;Data Source=db1")));
+    Handle(EQvError(QStringLiteral(
+        "Cannot connect: Provider=SQLOLEDB.1;Password=\"Site;Secret\"\"55\";Data Source=db1")));
     Handle(std::runtime_error("the upload password WebSecret77 was refused"));
+    // The site file's own password, as a driver may quote it.
+    Handle(std::runtime_error("the login with Site;Secret\"55 was refused"));
     context = saved;
 
-    ASSERT_EQ(FUi.Reports.size(), 2u);
+    ASSERT_EQ(FUi.Reports.size(), 3u);
     const TErrorReport& report = FUi.Reports[0];
     EXPECT_EQ(Mode(FLogFolder), 0700u) << "the folder is made owner-only";
     EXPECT_EQ(QFileInfo(report.FileName).absolutePath(), FLogFolder);
@@ -133,9 +137,11 @@ TEST_F(CrashReporterTest, AReportIsSavedOwnerOnlyWithTheUserFactsAndWithoutPassw
           "Modules:", "test_app", "Process:"})
         EXPECT_TRUE(text.contains(QLatin1String(part))) << part;
     EXPECT_TRUE(FUi.Reports[1].Text.contains(QStringLiteral("the upload password *** was refused")));
+    EXPECT_TRUE(FUi.Reports[2].Text.contains(QStringLiteral("the login with *** was refused")));
     for (const QString& file : QDir(FLogFolder).entryList(QDir::Files)) {
         const QByteArray contents = Contents(QDir(FLogFolder).filePath(file));
-        EXPECT_FALSE(contents.contains("SiteSecret55")) << file.toStdString();
+        EXPECT_FALSE(contents.contains("Site;Secret")) << file.toStdString();
+        EXPECT_FALSE(contents.contains("Secret\"55")) << file.toStdString();
         EXPECT_FALSE(contents.contains("WebSecret77")) << file.toStdString();
     }
 }
@@ -234,6 +240,10 @@ TEST(RedactSecretsTest, ConnectionStringPasswordsAndKnownSecretsAreBlanked) {
     } cases[] = {
         {"Provider=SQLOLEDB.1;Password=abc;Data Source=x", "Provider=SQLOLEDB.1;Password=***;Data Source=x"},
         {"DRIVER={FreeTDS};UID=sa;PWD={a;b};SERVER=db", "DRIVER={FreeTDS};UID=sa;PWD=***;SERVER=db"},
+        {"DRIVER={FreeTDS};PWD={a;b}}c};SERVER=db", "DRIVER={FreeTDS};PWD=***;SERVER=db"},
+        {"Provider=SQLOLEDB.1;Password=\"a;b\"\"c\";Data Source=x",
+         "Provider=SQLOLEDB.1;Password=***;Data Source=x"},
+        {"User ID=sa;Password='x;y''z'", "User ID=sa;Password=***"},
         {"password = hunter2", "password = ***"},
         {"the key K9secret went by", "the key *** went by"},
         {"nothing to hide", "nothing to hide"},

@@ -2,6 +2,7 @@
 // crash on a fatal signal each leave an owner-only report in the site's log folder, and the
 // program still ends as it would have.
 
+#include "tests/support/ChildProcesses.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/SiteFixture.h"
 
@@ -20,6 +21,7 @@ protected:
     // Runs the probe; the text of the one report it left.
     QString RunProbe(const char* how, QProcess::ExitStatus& exitStatus) {
         QProcess probe;
+        EndWithTest(probe);
         probe.start(QStringLiteral(CRASH_PROBE_EXE), {QLatin1String(how), FSite->Folder()});
         EXPECT_TRUE(probe.waitForFinished(60000));
         exitStatus = probe.exitStatus();

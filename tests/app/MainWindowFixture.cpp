@@ -5,6 +5,7 @@
 #include "data/dmSharedINI.h"
 #include "data/ui/QvDataSetModel.h"
 #include "recordtypes/ui/MergeGridView.h"
+#include "tests/support/Widgets.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -32,7 +33,7 @@ TfrmMerge& MainWindowFixture::Open() {
     FWindow = std::make_unique<TfrmMerge>(*FShell, FModules, FRegistry);
     FWindow->show();
     FWindow->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(FWindow.get()));
+    EXPECT_TRUE(WaitForActive(*FWindow));
     Idle();
     return *FWindow;
 }

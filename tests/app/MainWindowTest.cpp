@@ -566,6 +566,19 @@ TEST_F(MainWindowTest, AMainRecordThatTheSearchLacksIsSearchedForAfterTheMerge) 
     EXPECT_EQ(Data().SearchDataSet().FieldByName("ECSOID").AsString(), group.front());
 }
 
+TEST_F(MainWindowTest, AMergeKeepsTheRowMarkedMainWhereverItStands) {
+    Open();
+    const QStringList group = SearchPlantedPersons();
+    Select(group);
+    QTableView& selection = *Current().MergeSelectionView();
+    selection.setFocus();
+    GoTo(selection, QStringLiteral("ECSOID"), group[1]);
+    Press(QKeyCombination(Qt::Key_Return));
+    FUi.Login.ConfirmAnswers = {true};
+    Press(Qt::ALT | Qt::Key_M);
+    EXPECT_EQ(Left(group), QStringList{group[1]});
+}
+
 TEST_F(MainWindowTest, AMergeNeedsAMainRecordAndAYes) {
     Open();
     const QStringList group = SelectPlantedPersons();
@@ -606,6 +619,46 @@ TEST_F(MainWindowTest, AnAutomaticMergeEmptiesTheSelectionAndMergesEveryGroup) {
     const auto log = LogRows();
     EXPECT_EQ(static_cast<int>(log.size()), merged);
     EXPECT_THAT(Texts(log, 0), ::testing::Each(QStringLiteral("0")));
+}
+
+// "Start at the first record?" answered No: the groups from the current search row on, by name.
+TEST_F(MainWindowTest, AnAutomaticMergeFromTheCurrentRowEmptiesTheSelectionFirst) {
+    Open();
+    Trigger("actFindDuplicates");
+    // The first group, selected beforehand; the current row in the last group that merges.
+    const QStringList before = Data().GetGroup(0);
+    Select(before);
+    const auto planted = PlantedGroups(QStringLiteral("MNI"));
+    const auto merges = [&planted](QStringList group) {
+        group.sort();
+        return std::any_of(planted.begin(), planted.end(), [&group](QStringList numbers) {
+            numbers.sort();
+            return numbers == group;
+        });
+    };
+    int last = Data().GroupCount() - 1;
+    while (last > 0 && !merges(Data().GetGroup(last)))
+        --last;
+    ASSERT_GT(last, 0);
+    for (int i = 0; i < last; ++i)
+        Trigger("actShowNextGroup");
+    const QStringList from = Data().GetGroup(last);
+    const auto lastName = [this](const QStringList& group) {
+        return FSite
+            ->Rows(QStringLiteral("MNI"),
+                   QStringLiteral("SELECT LNAME FROM MNI WHERE ECSOID = '%1'").arg(group.front()))
+            .front()
+            .front();
+    };
+    ASSERT_LT(lastName(before), lastName(from));
+
+    FUi.Login.ConfirmAnswers = {true, false};
+    Trigger("actAutoMerge");
+    EXPECT_EQ(FUi.Login.Questions,
+              QStringList({Current().GetAutoMergeWarning(), "Start at the first record?"}));
+    EXPECT_EQ(Left(before).size(), before.size()) << "a group before the current row stays";
+    EXPECT_EQ(Left(from).size(), 1) << "the group of the current row merges";
+    EXPECT_EQ(Data().SelectionDataSet().RecordCount(), 0);
 }
 
 TEST_F(MainWindowTest, StopEndsAnAutomaticMergeAfterTheGroupInProgress) {

@@ -2,6 +2,7 @@
 // administrator runs it.
 
 #include "data/embedded/SqliteConnection.h"
+#include "tests/support/ChildProcesses.h"
 #include "tests/support/SiteFixture.h"
 #include "tests/support/TestDatabases.h"
 #include "tests/support/ToolProcess.h"
@@ -80,6 +81,55 @@ TEST_F(MergeToolTest, AnAutomaticMergeReportsWhatItCollected) {
     EXPECT_TRUE(RecordLocksIn(FSite->Folder() + QStringLiteral("/db")).isEmpty()) << "no lock is left behind";
 }
 
+TEST_F(MergeToolTest, ListsCandidatePairsBestFirstWithTheirGroupsAndExplanations) {
+    const TRun pairs = Tool({"candidates", "--type", "Names"});
+    ASSERT_EQ(pairs.ExitCode, 0) << pairs.Err.toStdString();
+    const QStringList lines = pairs.Out.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_FALSE(lines.isEmpty());
+    double previous = 1;
+    QStringList listed;
+    for (const QString& line : lines) {
+        const QStringList fields = line.split(u'\t');
+        ASSERT_EQ(fields.size(), 3) << line.toStdString();
+        const double score = fields[2].toDouble();
+        EXPECT_LE(score, previous);
+        EXPECT_GE(score, 0.99);
+        previous = score;
+        listed.append(fields[0] + u'\t' + fields[1]);
+    }
+    EXPECT_TRUE(pairs.Err.contains(QStringLiteral("%1 candidate pairs.").arg(lines.size())));
+    const QStringList exact =
+        Planted(QStringLiteral("MNI"), QStringLiteral("Duplicates")).first().split(u'\t');
+    EXPECT_TRUE(listed.contains(exact[0] + u'\t' + exact[1]));
+
+    const TRun groups = Tool({"candidates", "--type", "Names", "--groups", "--threshold", "0.5"});
+    ASSERT_EQ(groups.ExitCode, 0) << groups.Err.toStdString();
+    const QStringList groupLines = groups.Out.split(u'\n');
+    EXPECT_TRUE(std::any_of(groupLines.begin(), groupLines.end(), [&](const QString& line) {
+        return line.startsWith(exact.join(u'\t') + u'\t');
+    })) << groups.Out.toStdString();
+
+    const TRun explained = Tool({"candidates", "--type", "Names", "--explain", exact[0], exact[1]});
+    ASSERT_EQ(explained.ExitCode, 0) << explained.Err.toStdString();
+    EXPECT_TRUE(
+        explained.Out.startsWith(QStringLiteral("field\t%1\t%2\tlevel\tweight\n").arg(exact[0], exact[1])));
+    EXPECT_TRUE(explained.Out.contains(QStringLiteral("\ndate of birth\t")));
+    EXPECT_TRUE(explained.Out.contains(QStringLiteral("\nscore\t")));
+
+    const TRun model = Tool({"candidates", "--type", "Vehicles", "--model"});
+    ASSERT_EQ(model.ExitCode, 0) << model.Err.toStdString();
+    EXPECT_TRUE(model.Out.contains(QStringLiteral("VIN\tdigits\tone character off\t")));
+
+    for (const QStringList& wrong : {QStringList{"candidates", "--type", "Names", "--threshold", "1.5"},
+                                     QStringList{"candidates", "--type", "Names", "--explain", exact[0]},
+                                     QStringList{"candidates", "--type", "Names", "--groups", "--model"},
+                                     QStringList{"groups", "--type", "Names", "--groups"}})
+        EXPECT_EQ(Tool(wrong).ExitCode, 2) << wrong.join(u' ').toStdString();
+    const TRun unknown = Tool({"candidates", "--type", "Names", "--explain", exact[0], "NOSUCH99"});
+    EXPECT_EQ(unknown.ExitCode, 2);
+    EXPECT_TRUE(unknown.Err.contains(QStringLiteral("Record not found: NOSUCH99")));
+}
+
 TEST_F(MergeToolTest, RefusesToRunWithoutLoginRightOrSite) {
     const TRun clerk = Tool({"--user", "CLERK", "groups", "--type", "Names"}, TTestSite::UserPassword);
     EXPECT_EQ(clerk.ExitCode, 2);
@@ -91,6 +141,12 @@ TEST_F(MergeToolTest, RefusesToRunWithoutLoginRightOrSite) {
     EXPECT_EQ(wrongPassword.ExitCode, 2);
     EXPECT_TRUE(wrongPassword.Err.contains(QStringLiteral("Login failed.")));
     EXPECT_FALSE(wrongPassword.Err.contains(QStringLiteral("WRONG1234"))) << "the password is never shown";
+    // An empty name is no user; the operating-system account logs in only where none is given.
+    for (const char* blank : {"", "  "}) {
+        const TRun empty = Tool({"--user", blank, "groups", "--type", "Names"});
+        EXPECT_EQ(empty.ExitCode, 2) << '"' << blank << '"';
+        EXPECT_TRUE(empty.Err.contains(QStringLiteral("--user needs a value."))) << empty.Err.toStdString();
+    }
 
     EXPECT_EQ(Tool({"groups", "--type", "Boats"}).ExitCode, 2);
     EXPECT_EQ(Tool({"merge", "--type", "Names"}).ExitCode, 2);
@@ -109,6 +165,7 @@ TEST_F(MergeToolTest, RefusesToRunWithoutLoginRightOrSite) {
 
     QTemporaryDir elsewhere;
     QProcess process;
+    EndWithTest(process);
     process.setWorkingDirectory(elsewhere.path());
     process.start(QStringLiteral(ZUDARUVU_MERGE_EXE), {"groups", "--type", "Names"});
     process.waitForFinished();

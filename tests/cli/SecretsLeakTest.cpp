@@ -4,6 +4,7 @@
 // read). None of it may hold a password they were given, a password hash of the site or the
 // password of a connection string. A run of another program is one more row of the table.
 
+#include "tests/support/ChildProcesses.h"
 #include "tests/support/SiteFixture.h"
 
 #include <QDirIterator>
@@ -84,6 +85,7 @@ std::vector<TLeft> Watch(const TRunCase& run, const QString& sqlTrace, const QSt
     for (const auto& [name, value] : run.Environment)
         environment.insert(name, value);
     process.setProcessEnvironment(environment);
+    EndWithTest(process);
     process.setWorkingDirectory(run.Folder);
     int descriptor[2] = {-1, -1};
     if (!run.Descriptor3.isEmpty()) {

@@ -1,6 +1,7 @@
 // The terminal login of the headless tools, in a process of its own: the password comes
 // from the environment and shows neither on the terminal nor in the statement trace.
 
+#include "tests/support/ChildProcesses.h"
 #include "tests/support/SiteFixture.h"
 
 #include <QFile>
@@ -30,6 +31,7 @@ TEST(TerminalLoginTest, APasswordFromTheEnvironmentIsNeitherShownNorTraced) {
     environment.insert(QStringLiteral("ZUDARUVU_PASSWORD"), password.toLower());
     environment.insert(QStringLiteral("ZUDARUVU_SQL_TRACE"), trace);
     probe.setProcessEnvironment(environment);
+    EndWithTest(probe);
     probe.start(QStringLiteral(ZUD_LOGIN_PROBE), {site->Folder()});
     ASSERT_TRUE(probe.waitForStarted());
     probe.write("admin\n");

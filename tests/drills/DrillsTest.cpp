@@ -4,13 +4,16 @@
 // damaged database file and one without tempdb. After each, the consistency check over every
 // configured reference field (SiteConsistency.h).
 
+#include "data/embedded/SqliteConnection.h"
 #include "tests/drills/SiteConsistency.h"
+#include "tests/support/ChildProcesses.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ToolProcess.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
@@ -18,6 +21,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 #include <atomic>
 #include <thread>
@@ -223,13 +227,57 @@ std::pair<int, int> CommitFlushes(const QString& traceFile) {
     return {first, last};
 }
 
+// strace before a command, tracing the calls into file (with the files of their descriptors).
+QStringList Traced(const QString& calls, const QString& file, const QStringList& command) {
+    return QStringList{"strace", "-f", "-qq", "-y", "-o", file, "-e", "trace=" + calls} +
+           EndingWithItsParent(command);
+}
+
+// strace before a command, killing it at its flush'th disk flush (fdatasync).
+QStringList KilledAtFlush(int flush, const QStringList& command) {
+    return QStringList{"strace",
+                       "-f",
+                       "-qq",
+                       "-o",
+                       "/dev/null",
+                       "-e",
+                       "trace=fdatasync",
+                       "-e",
+                       QStringLiteral("inject=fdatasync:signal=KILL:when=%1").arg(flush)} +
+           EndingWithItsParent(command);
+}
+
+// The files in folder that group or others may read or write.
+QStringList FilesOpenToOthers(const QString& folder) {
+    QStringList open;
+    for (const QFileInfo& file : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden)) {
+        if (file.permissions() &
+            (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther))
+            open.append(file.fileName());
+    }
+    return open;
+}
+
+// The umask a test sets for the programs it runs, while it lives.
+class TUmask {
+public:
+    explicit TUmask(mode_t mask) : FSaved(::umask(mask)) {}
+    ~TUmask() { ::umask(FSaved); }
+    TUmask(const TUmask&) = delete;
+    TUmask& operator=(const TUmask&) = delete;
+
+private:
+    mode_t FSaved;
+};
+
 TEST_F(DrillsTest, AMergeKilledAtEveryDiskFlushOfItsCommitLeavesTheDuplicateWholeOrMergedOnce) {
+    // Whatever the umask, what the killed merge leaves in the site (its super-journal) is the owner's.
+    const TUmask open(0);
     const QStringList persons = PlantedPersons(2);
     QTemporaryDir traces;
     const QString trace = traces.filePath(QStringLiteral("flushes"));
-    const QStringList strace = {QStringLiteral("strace"),       "-f", "-qq", "-y", "-o", trace, "-e",
-                                "trace=fdatasync,openat,unlink"};
-    const TToolRun traced = Run(strace + MergePersons(persons));
+    const TToolRun traced =
+        Run(Traced(QStringLiteral("fdatasync,openat,unlink"), trace, MergePersons(persons)));
     ASSERT_EQ(traced.ExitCode, 0) << traced.Err.toStdString();
     const auto [first, last] = CommitFlushes(trace);
     ASSERT_GT(first, 0) << "no commit over several files was found in the trace";
@@ -239,23 +287,67 @@ TEST_F(DrillsTest, AMergeKilledAtEveryDiskFlushOfItsCommitLeavesTheDuplicateWhol
     for (int flush = first; flush <= last; ++flush) {
         SCOPED_TRACE("killed at flush " + std::to_string(flush));
         NewSite();
-        const QStringList killAtFlush = {QStringLiteral("strace"),
-                                         "-f",
-                                         "-qq",
-                                         "-o",
-                                         "/dev/null",
-                                         "-e",
-                                         "trace=fdatasync",
-                                         "-e",
-                                         QStringLiteral("inject=fdatasync:signal=KILL:when=%1").arg(flush)};
-        const TToolRun killed = Run(killAtFlush + MergePersons(persons));
+        const TToolRun killed = Run(KilledAtFlush(flush, MergePersons(persons)));
         EXPECT_TRUE(killed.Crashed) << "the merge ran to its end: " << killed.Err.toStdString();
+        EXPECT_THAT(FilesOpenToOthers(Db()), IsEmpty());
         EXPECT_THAT(Problems(), IsEmpty()) << "after the kill";
         // Run again, the merge either finds the duplicate merged or merges it now: once in all.
         const TToolRun again = Run(MergePersons(persons));
         EXPECT_FALSE(again.Err.contains(LockRefused))
             << "the killed merge left a lock: " << again.Err.toStdString();
         EXPECT_FALSE(Exists(persons[1]));
+        EXPECT_THAT(Problems(), IsEmpty()) << "after the second run";
+    }
+}
+
+// The number of disk flushes (fdatasync) in a traced run.
+int Flushes(const QString& traceFile) {
+    QFile file(traceFile);
+    return file.open(QIODevice::ReadOnly) ? static_cast<int>(file.readAll().count("fdatasync(")) : 0;
+}
+
+// A person's current address and phones are chosen with the last duplicate of a group; no commit
+// before it leaves two of them, so a run killed at any point, and run again, never leaves two.
+TEST_F(DrillsTest, AnAutomaticMergeKilledAtEveryDiskFlushOfItsFirstGroupsLeavesOneCurrentAddressAndPhone) {
+    const QStringList autoMerge = {
+        QStringLiteral(ZUDARUVU_MERGE_EXE), "--user", "ADMIN", "auto", "--type", "Names"};
+    // The groups up to the first of three persons (a commit between two of its duplicates), alone:
+    // the others' first names go.
+    const TToolRun listed =
+        Run({QStringLiteral(ZUDARUVU_MERGE_EXE), "--user", "ADMIN", "groups", "--type", "Names"});
+    ASSERT_EQ(listed.ExitCode, 0) << listed.Err.toStdString();
+    QStringList others;
+    bool kept = false;
+    for (const QString& line : listed.Out.split(u'\n', Qt::SkipEmptyParts)) {
+        const QStringList group = line.split(u'\t');
+        if (kept)
+            others += group;
+        kept = kept || group.size() >= 3;
+    }
+    ASSERT_TRUE(kept) << "no group of three persons";
+    FSite->Run(QStringLiteral("MNI"), QStringLiteral("UPDATE MNI SET FNAME = '' WHERE ECSOID IN ('%1')")
+                                          .arg(others.join(QStringLiteral("', '"))));
+    const std::unique_ptr<TTestSite> firstGroups = std::move(FSite);
+
+    FSite = firstGroups->Copy();
+    FBefore = TSiteState::Read(*FSite);
+    QTemporaryDir traces;
+    const QString trace = traces.filePath(QStringLiteral("flushes"));
+    const TToolRun traced = Run(Traced(QStringLiteral("fdatasync"), trace, autoMerge));
+    ASSERT_EQ(traced.ExitCode, 0) << traced.Err.toStdString();
+    EXPECT_THAT(Problems(), IsEmpty()) << "after a whole run";
+    const int flushes = Flushes(trace);
+    ASSERT_GE(flushes, 8) << "two duplicates' commits at least";
+
+    for (int flush = 1; flush <= flushes; ++flush) {
+        SCOPED_TRACE("killed at flush " + std::to_string(flush));
+        FSite = firstGroups->Copy();
+        FBefore = TSiteState::Read(*FSite);
+        const TToolRun killed = Run(KilledAtFlush(flush, autoMerge));
+        EXPECT_TRUE(killed.Crashed) << "the merge ran to its end: " << killed.Err.toStdString();
+        EXPECT_THAT(Problems(), IsEmpty()) << "after the kill";
+        const TToolRun again = Run(autoMerge);
+        EXPECT_EQ(again.ExitCode, 0) << again.Err.toStdString();
         EXPECT_THAT(Problems(), IsEmpty()) << "after the second run";
     }
 }
@@ -287,7 +379,7 @@ TToolRun RunOnAFullDisk(const TTestSite& site, qint64 free, const QStringList& c
     const TToolRun run = RunTool(
         site.Folder(),
         MountNamespace() + QStringList{"sh", "-c", script, "drill", db, stash.path(), QString::number(free)} +
-            command,
+            EndingWithItsParent(command),
         TTestSite::AdminPassword);
     for (const QString& file : QDir(db).entryList(QDir::Files))
         QFile::remove(QDir(db).filePath(file));
@@ -318,36 +410,60 @@ TEST_F(DrillsTest, AFullDiskFailsTheDuplicateWithItsOwnMessageNamingTheFile) {
     EXPECT_GT(full, 0) << "no run met the full disk";
 }
 
-TEST_F(DrillsTest, ADamagedDatabaseFileOrAMissingTempdbFailsTheDuplicateNamingTheFile) {
+// Bytes of a file overwritten, as a damaged disk or a careless copy leaves them, and put back.
+class TDamage {
+public:
+    TDamage(const QString& file, qint64 offset) : FFile(file), FOffset(offset) {
+        if (!FFile.open(QIODevice::ReadWrite) || !FFile.seek(FOffset))
+            throw std::runtime_error("cannot damage " + file.toStdString());
+        FSaved = FFile.read(16);
+        FFile.seek(FOffset);
+        FFile.write(QByteArray(FSaved.size(), '\xff'));
+        FFile.flush();
+    }
+    ~TDamage() {
+        FFile.seek(FOffset);
+        FFile.write(FSaved);
+    }
+    TDamage(const TDamage&) = delete;
+    TDamage& operator=(const TDamage&) = delete;
+
+private:
+    QFile FFile;
+    qint64 FOffset;
+    QByteArray FSaved;
+};
+
+TEST_F(DrillsTest, ADamagedDatabaseFileOrABrokenTempdbFailsTheDuplicateNamingTheFile) {
     const QStringList persons = PlantedPersons(2);
 
-    // The index by which the merge finds the duplicate's dispatch calls, damaged.
+    // The index by which the merge finds the duplicate's dispatch calls, and the header of the
+    // file of the persons' links to vehicles (a schema of its own, attached as it is needed).
     const auto rootPage = FSite->Rows(
         QStringLiteral("CAD"), QStringLiteral("SELECT rootpage FROM sqlite_master WHERE type = 'index' AND "
                                               "tbl_name = 'CallPerson' AND sql LIKE '%MNINo%'"));
     ASSERT_FALSE(rootPage.empty());
-    QFile cad(Db(QStringLiteral("CAD.sqlite")));
-    ASSERT_TRUE(cad.open(QIODevice::ReadWrite));
-    const qint64 offset = (rootPage[0][0].toLongLong() - 1) * 4096;
-    ASSERT_TRUE(cad.seek(offset));
-    const QByteArray header = cad.read(16);
-    cad.seek(offset);
-    cad.write(QByteArray(16, '\xff'));
-    cad.close();
-    TToolRun run = Run(MergePersons(persons));
-    EXPECT_EQ(run.ExitCode, 1);
-    EXPECT_TRUE(run.Err.contains(
-        QStringLiteral("The database file '%1' is damaged").arg(Db(QStringLiteral("CAD.sqlite")))))
-        << run.Err.toStdString();
-    ASSERT_TRUE(cad.open(QIODevice::ReadWrite));
-    cad.seek(offset);
-    cad.write(header);
-    cad.close();
-    EXPECT_TRUE(Exists(persons[1]));
-    EXPECT_THAT(Problems(), IsEmpty());
+    const struct {
+        QString File;
+        qint64 Offset;
+    } damages[] = {{QStringLiteral("CAD.sqlite"), (rootPage[0][0].toLongLong() - 1) * 4096},
+                   {QStringLiteral("VAZ.MasterIndexes.sqlite"), 0}};
+    for (const auto& [file, offset] : damages) {
+        SCOPED_TRACE(file.toStdString());
+        TToolRun run;
+        {
+            const TDamage damage(Db(file), offset);
+            run = Run(MergePersons(persons));
+        }
+        EXPECT_NE(run.ExitCode, 0);
+        EXPECT_TRUE(run.Err.contains(QStringLiteral("The database file '%1' is damaged").arg(Db(file))))
+            << run.Err.toStdString();
+        EXPECT_TRUE(Exists(persons[1]));
+        EXPECT_THAT(Problems(), IsEmpty());
+    }
 
     ASSERT_TRUE(QFile::remove(Db(QStringLiteral("tempdb.sqlite"))));
-    run = Run(MergePersons(persons));
+    TToolRun run = Run(MergePersons(persons));
     EXPECT_EQ(run.ExitCode, 1);
     EXPECT_TRUE(run.Err.contains(
         QStringLiteral("Cannot open the database file '%1'").arg(Db(QStringLiteral("tempdb.sqlite")))))
@@ -355,6 +471,35 @@ TEST_F(DrillsTest, ADamagedDatabaseFileOrAMissingTempdbFailsTheDuplicateNamingTh
     EXPECT_FALSE(run.Err.contains(LockRefused));
     EXPECT_TRUE(Exists(persons[1]));
     EXPECT_THAT(Problems(), IsEmpty());
+
+    // A tempdb of another program, or of an older one.
+    for (const char* left : {"tempdb.sqlite-wal", "tempdb.sqlite-shm"})
+        QFile::remove(Db(QLatin1String(left)));
+    TSqliteConnection(Db(QStringLiteral("tempdb.sqlite")), true)
+        .Exec(QStringLiteral("CREATE TABLE qv_TempTables (TableName TEXT PRIMARY KEY, Owner INTEGER)"));
+    run = Run(MergePersons(persons));
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_TRUE(run.Err.contains(QStringLiteral("The database file '%1' is no tempdb of this program")
+                                     .arg(Db(QStringLiteral("tempdb.sqlite")))))
+        << run.Err.toStdString();
+    EXPECT_TRUE(Exists(persons[1]));
+    EXPECT_THAT(Problems(), IsEmpty());
+}
+
+// Root may write anywhere; the site goes to another user, who then may not write into its db folder.
+TEST_F(DrillsTest, ADbFolderWithoutTheRightToWriteIsNamed) {
+    QStringList asOwner;
+    if (::geteuid() == 0) {
+        ASSERT_EQ(RunTool(FSite->Folder(), {"chown", "-R", "65534:65534", FSite->Folder()}, {}).ExitCode, 0);
+        // The statement trace of the test run belongs to root.
+        asOwner = {"setpriv", "--reuid=65534",     "--regid=65534", "--clear-groups", "env",
+                   "-u",      "ZUDARUVU_SQL_TRACE"};
+    }
+    ASSERT_TRUE(QFile::setPermissions(Db(), QFile::ReadOwner | QFile::ExeOwner));
+    const TToolRun run = Run(asOwner + MergePersons(PlantedPersons(2)));
+    QFile::setPermissions(Db(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(run.ExitCode, 2);
+    EXPECT_TRUE(run.Err.contains(QStringLiteral("Cannot write '%1").arg(Db()))) << run.Err.toStdString();
 }
 
 }  // namespace

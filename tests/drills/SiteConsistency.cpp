@@ -18,6 +18,10 @@ const TMasterTable MasterTables[] = {{"MNI", "MNI", "SELECT ECSOID FROM MNI"},
 // The biometric clean-up deletes the older records of each kind: rows that may go.
 const QString CleanedUpTable = QStringLiteral("MNIBiometrics");
 
+const QString SelectTwoCurrentRows = QStringLiteral(
+    "SELECT ECSOID FROM MNI_ADD WHERE CurrentAdd = 1 GROUP BY ECSOID HAVING COUNT(*) > 1 UNION "
+    "SELECT MNINo FROM MNI_PHONE WHERE PrimaryNumber = 1 GROUP BY MNINo, PhoneType HAVING COUNT(*) > 1");
+
 // Two columns of a statement's rows: the first as key, the second as value.
 QHash<QString, QString> Pairs(const TTestSite& site, const QString& database, const QString& sql) {
     QHash<QString, QString> pairs;
@@ -65,6 +69,8 @@ TSiteState TSiteState::Read(const TTestSite& site) {
     state.Witnesses =
         Pairs(site, QStringLiteral("MNI"),
               QStringLiteral("SELECT UniqueKey, ID FROM MNI_ID WHERE TypeFKey = '%1'").arg(WitnessIdType));
+    for (const QStringList& row : site.Rows(QStringLiteral("MNI"), SelectTwoCurrentRows))
+        state.TwoCurrentRows.insert(row[0].toUpper());
     return state;
 }
 
@@ -138,5 +144,8 @@ QStringList TSiteState::Problems(const TSiteState& before, const TSiteState& aft
                                 .arg(count(logged))
                                 .arg(count(witnessed)));
     }
+    for (const QString& person : after.TwoCurrentRows - before.TwoCurrentRows)
+        problems.append(
+            QStringLiteral("%1 has two current addresses or primary phones of a type").arg(person));
     return problems;
 }

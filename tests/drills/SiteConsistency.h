@@ -3,7 +3,8 @@
 // of every record type: a record that vanished has exactly one success row in the merge log; a
 // record that remains has none; every row that referred to a record refers to it still, or,
 // when that record vanished, to the record it was merged into; no row refers to a vanished
-// record; a merged-away person has one MNI_LOG row and one witness identifier.
+// record; a merged-away person has one MNI_LOG row and one witness identifier; no person has two
+// current addresses, nor two primary phones of one type.
 
 #include "tests/support/SiteFixture.h"
 
@@ -35,4 +36,5 @@ public:
     QHash<QString, TLogRow> Log;        // by the log row's unique key
     QHash<QString, QString> MniLog;     // MNI_LOG: unique key -> OLD_MNINO
     QHash<QString, QString> Witnesses;  // MNI_ID witness rows: unique key -> ID
+    QSet<QString> TwoCurrentRows;       // persons with two current addresses or primary phones of a type
 };

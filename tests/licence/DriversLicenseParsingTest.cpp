@@ -443,6 +443,36 @@ TEST_F(TLicenceParsing, BarcodeElementsComeFromBothSubfiles) {
     EXPECT_EQ(ParseBarcode(oneElement).sHairClr, "BRO") << "a subfile of one element";
 }
 
+// Readers that turn CR into LF make the header name LF as both separator and terminator.
+TEST_F(TLicenceParsing, BarcodeWhoseTerminatorIsItsSeparatorEndsSubfilesAtTheirDeclaredLength) {
+    const QString card = Barcode(3, {Subfile("DL", {{"DAQ", "D7"},
+                                                    {"DCS", "DOE"},
+                                                    {"DCT", "JOHN"},
+                                                    {"DAG", "1 MAIN ST"},
+                                                    {"DBB", "19700704"},
+                                                    {"DBA", "20300704"}}),
+                                     Subfile("ZG", {{"ZGA", "LOCAL"}, {"DAZ", "BRO"}})})
+                             .replace(u'\r', u'\n');
+    ASSERT_TRUE(card.startsWith(QStringLiteral("@\n\x1e\nANSI ")));
+    TOperatorData data(TagFile());
+    data.SetAAMVA_2D_Format(true);
+    for (qsizetype length = 0; length < card.size(); ++length)
+        ASSERT_FALSE(data.IsAllDataRead(card.left(length))) << "prefix of " << length;
+    EXPECT_TRUE(data.IsAllDataRead(card));
+    const TOperatorData parsed = ParseBarcode(card);
+    EXPECT_EQ(parsed.sDebugData,
+              "DAG = 1 MAIN ST\n\rDAQ = D7\n\rDAZ = BRO\n\rDBA = 20300704\n\rDBB = 19700704\n\rDCS = DOE\n\r"
+              "DCT = JOHN\n\rZGA = LOCAL\n\r")
+        << "no disagreement noted, every element read";
+    ExpectFields(parsed, {{"sNumber", "D7"},
+                          {"sLName", "DOE"},
+                          {"sFName", "JOHN"},
+                          {"sAddress", "1 MAIN ST"},
+                          {"sExpirationDate", "07042030"},
+                          {"DOB", "1970-07-04"},
+                          {"sHairClr", "BRO"}});
+}
+
 TEST_F(TLicenceParsing, BarcodeOfVersion4YieldsNoFields) {
     const QString barcode = Barcode(4, {{"DCS", "DOE"}, {"DCT", "JOHN"}, {"DAJ", "GA"}});
     TOperatorData data(TagFile());

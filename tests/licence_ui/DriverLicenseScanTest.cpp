@@ -417,7 +417,7 @@ TEST_F(DriverLicenseScanTest, ConfigureOpensTheChosenPort) {
         auto* configuration = qobject_cast<TfrmDriverLicenseScanCfg*>(&modal);
         ASSERT_TRUE(configuration);
         EXPECT_FALSE(configuration->ComEnabled());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&modal));
+        ASSERT_TRUE(WaitForActive(modal));
         QTest::keyClick(&modal, Qt::Key_E, Qt::AltModifier);
         // A mnemonic clicks its button a moment later, as the eye can follow.
         ASSERT_TRUE(QTest::qWaitFor([configuration] { return configuration->ComEnabled(); }));

@@ -2,6 +2,7 @@
 
 #include "data/QvErrors.h"
 #include "licence/ui/ComPorts.h"
+#include "tests/support/ChildProcesses.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,6 +18,7 @@ constexpr int StartTimeoutMs = 5000;
 TSerialPair::TSerialPair(int comPort) {
     const auto end = [](const QString& link) { return QStringLiteral("pty,raw,echo=0,link=") + link; };
     FSocat.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    EndWithTest(FSocat);
     FSocat.start(QStringLiteral("socat"), {end(ProgramEnd()), end(ReaderEnd())});
     if (!FSocat.waitForStarted(StartTimeoutMs))
         throw EQvError(QStringLiteral("socat did not start (scripts/setup.sh installs it): ") +

@@ -19,6 +19,7 @@ namespace {
 
 using ::testing::Contains;
 using ::testing::IsEmpty;
+using ::testing::UnorderedElementsAre;
 using ::testing::UnorderedElementsAreArray;
 
 const QString Mni = QStringLiteral("MNI");
@@ -458,6 +459,42 @@ TEST(PersonMergeTest, TheBestAddressAndPhoneOfEachTypeBecomeCurrent) {
                                               "PrimaryNumber = 1 ORDER BY PhoneType")
                                    .arg(main)),
               QStringList({"HOME-NEWER", "CELL-ONLY"}));
+}
+
+TEST(PersonMergeTest, AGroupThatFailsAtALaterDuplicateLeavesOneCurrentAddressAndPhoneOfEachType) {
+    const TRecordSite site;
+    const TPlantedGroup group = PlantedGroupWithFingerprints(site);
+    ASSERT_GE(group.Numbers.size(), 3);
+    const QString main = group.Numbers[0], merged = group.Numbers[1], refused = group.Numbers[2];
+    for (const QString& person : {main, merged}) {
+        site.Exec(Mni, QStringLiteral("INSERT INTO MNI_ADD (ECSOID, STREET, CurrentAdd, UniqueKey) VALUES "
+                                      "('%1', 'MAIN ST', 1, '%2')")
+                           .arg(person, NewUniqueKey()));
+        site.Exec(Mni, QStringLiteral("INSERT INTO MNI_PHONE (MNINo, PhoneType, PHONE, PrimaryNumber, "
+                                      "UniqueKey) VALUES ('%1', 1, '(904)555-0101', 1, '%2')")
+                           .arg(person, NewUniqueKey()));
+    }
+    SetBiometrics(site, main, {{Palm, 1, "a"}});
+    SetBiometrics(site, merged, {});
+    SetBiometrics(site, refused, {{Palm, 1, "x"}});
+    TMergeReport report;
+    const auto merge = NewPersonMerge(site, report);
+
+    EXPECT_TRUE(MergeSelection(*merge, {main, merged, refused})
+                    .contains(QStringLiteral("Biometric data cannot be merged")));
+
+    EXPECT_THAT(RecordsLeft(site, *merge, {main, merged, refused}), UnorderedElementsAre(main, refused));
+    EXPECT_EQ(
+        site.Value(
+            Mni,
+            QStringLiteral("SELECT COUNT(*) FROM MNI_ADD WHERE ECSOID = '%1' AND CurrentAdd = 1").arg(main)),
+        QStringLiteral("1"));
+    EXPECT_EQ(
+        site.Value(Mni, QStringLiteral("SELECT COUNT(*) FROM MNI_PHONE WHERE MNINo = '%1' AND PhoneType "
+                                       "= 1 AND PrimaryNumber = 1")
+                            .arg(main)),
+        QStringLiteral("1"));
+    EXPECT_THAT(site.LockTables(), IsEmpty());
 }
 
 TEST(PersonMergeTest, CurrentIdentifiersAndLinksMoveOnlyWhereTheMainPersonHasNone) {

@@ -73,7 +73,7 @@ protected:
         const auto answer = WhenModal([&user](QWidget& modal) {
             auto* dialog = qobject_cast<TfrmSearchEmpMast*>(&modal);
             ASSERT_TRUE(dialog);
-            ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+            ASSERT_TRUE(WaitForActive(*dialog));
             user(*dialog);
             if (dialog->isVisible())
                 dialog->reject();
@@ -205,7 +205,7 @@ TEST_F(EmployeeLookupTest, ThePickedEmployeeComesBackWithAllItsFields) {
     const QString wanted = names.at(index);
     QString perNo, name, callNo, unit, agency;
     const auto answer = WhenModal([&wanted](QWidget& modal) {
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&modal));
+        ASSERT_TRUE(WaitForActive(modal));
         auto* box = qobject_cast<QLineEdit*>(modal.focusWidget());
         ASSERT_TRUE(box);
         EXPECT_EQ(box->objectName(), QStringLiteral("edName"));

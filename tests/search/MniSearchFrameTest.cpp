@@ -80,7 +80,7 @@ protected:
         FFrame->resize(900, 170);
         FFrame->show();
         FFrame->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(FFrame.get()));
+        ASSERT_TRUE(WaitForActive(*FFrame));
     }
     void TearDown() override { QLocale::setDefault(QLocale::c()); }
 
@@ -230,19 +230,19 @@ TEST_F(MniSearchFrameTest, EveryPageFindsWhatItsConditionWrittenByHandFinds) {
          tag + u'%'},
         {"vehicle make typed and colour chosen", VehiclePage,
          [&] {
-             Type(Control<QComboBox>("cbVehicleMake"), QStringLiteral("ford"));
+             Type(Control<QComboBox>("cbVehicleMake"), QStringLiteral("dodg"));
              Choose(Control<QComboBox>("cbVehicleColor"), QStringLiteral("BLK"));
          },
          QStringLiteral(
              "((/*MasterIndexes.Vehicle*/UniqueKey = ANY (SELECT PersonKey\r\nFROM "
              "VAZ.MasterIndexes.VehiclePerson\r\nJOIN VAZ.MasterIndexes.Vehicle\r\nON Vehicle.UniqueKey = "
-             "VehicleKey\r\nWHERE ((Make = 'FORD') AND (/*MasterIndexes.VehicleColor*/VehicleKey = ANY "
+             "VehicleKey\r\nWHERE ((Make = 'DODG') AND (/*MasterIndexes.VehicleColor*/VehicleKey = ANY "
              "(SELECT VehicleKey FROM VAZ.MasterIndexes.VehicleColor WHERE ((Color = 'BLK'))))))))"),
          QStringLiteral(
              "UNIQUEKEY IN (SELECT PersonKey FROM VAZ.MasterIndexes.VehiclePerson p JOIN "
              "VAZ.MasterIndexes.Vehicle v ON v.UniqueKey = p.VehicleKey WHERE Make = ? AND p.VehicleKey IN "
              "(SELECT VehicleKey FROM VAZ.MasterIndexes.VehicleColor WHERE Color = 'BLK'))"),
-         QStringLiteral("FORD")},
+         QStringLiteral("DODG")},
         {"employer typed and business type", OccupationPage,
          [&] {
              Type(Control<QComboBox>("cbOccupationBusiness"), employer);
@@ -600,7 +600,7 @@ protected:
             auto* dialog = qobject_cast<TfrmSearchEmpMast*>(&modal);
             ASSERT_TRUE(dialog);
             opened = true;
-            ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+            ASSERT_TRUE(WaitForActive(*dialog));
             if (user)
                 user(*dialog);
             if (dialog->isVisible())

@@ -10,6 +10,7 @@
 #include "search/ui/faVesselSearch.h"
 #include "tests/data/ScriptedLoginUI.h"
 #include "tests/search/SearchTestSite.h"
+#include "tests/support/Widgets.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -53,7 +54,7 @@ protected:
         frame.resize(900, 170);
         frame.show();
         frame.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+        ASSERT_TRUE(WaitForActive(frame));
     }
     template <typename TWidget>
     TWidget* Control(const char* name) const {

@@ -116,6 +116,17 @@ TEST_F(RelativeDateRangeControlTest, PickersKeepTheRangeInOrder) {
     // A From date beside an empty To covers that one day.
     PickDates(QDate(2024, 3, 7), QDate());
     EXPECT_EQ(pickers(), std::pair(QDate(2024, 3, 7), QDate(2024, 3, 7)));
+    // So does a From date whose To was empty already (a range read back from a saved search).
+    TRelativeDateRange range = FFilter->RelativeDateRange();
+    range.FromDate.StartDate = QDateTime(QDate(2024, 3, 9), QTime(0, 0));
+    range.ToDate.StartDate = NoDateBase();
+    FFilter->SetRelativeDateRange(range);
+    FFilter->UpdateControls();
+    ASSERT_EQ(pickers(), std::pair(QDate(2024, 3, 9), QDate()));
+    Q_EMIT FControl.FromDatePicker()->CloseUp();
+    EXPECT_EQ(pickers(), std::pair(QDate(2024, 3, 9), QDate(2024, 3, 9)));
+    EXPECT_EQ(FFilter->GetFilterStr(),
+              QStringLiteral("(DOB BETWEEN '2024-03-09T00:00:00.000' AND '2024-03-09T23:59:59.997')"));
 }
 
 TEST(NullableEditorsTest, EmptyUntilTheUserTypes) {

@@ -94,6 +94,18 @@ TEST_F(SavedSearchesFrameTest, SavingNamesTheSearchWithTheSmallestFreeNumber) {
     EXPECT_TRUE(List().item(0)->toolTip().contains(QStringLiteral("NAME SEARCH")));
 }
 
+TEST_F(SavedSearchesFrameTest, SavingReadsTheListAgainSoThatTwoWorkstationsOfOneUserNeverShareAName) {
+    ASSERT_TRUE(Names().isEmpty());
+    TfraSavedSearches elsewhere{FUi, &FAccess};  // the same user at another workstation
+    elsewhere.SetProgramName(QStringLiteral("MNIMerge"));
+    elsewhere.SaveSearch(QStringLiteral("00elsewhere"), {});
+
+    FFrame.SaveSearch(QStringLiteral("00here"), {});
+    EXPECT_EQ(Stored(QStringLiteral("MNIMerge"), QStringLiteral("00003")),
+              (QStringList{"Search 1", "Search 2"}));
+    EXPECT_EQ(Names(), (QStringList{"Search 1", "Search 2"}));
+}
+
 TEST_F(SavedSearchesFrameTest, ANameAnotherSearchHasIsRefusedWhateverItsCase) {
     FFrame.SaveSearch(QStringLiteral("00first"), {});
     FFrame.SaveSearch(QStringLiteral("00second"), {});

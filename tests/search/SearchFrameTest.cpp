@@ -10,6 +10,7 @@
 #include "tests/data/ScriptedLoginUI.h"
 #include "tests/search/SearchTestSite.h"
 #include "tests/search/TestSearchFrame.h"
+#include "tests/support/Widgets.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -58,7 +59,7 @@ protected:
         FFrame->resize(640, 300);
         FFrame->show();
         FFrame->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(FFrame.get()));
+        ASSERT_TRUE(WaitForActive(*FFrame));
     }
     void TearDown() override { QLocale::setDefault(QLocale::c()); }
 

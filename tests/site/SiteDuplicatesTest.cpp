@@ -118,7 +118,9 @@ TEST(SiteDuplicatesTest, QueriesFindThePlantedGroupsAndNoNearMiss) {
         const auto expected = Planted(type.Type, {DuplicatesKind, BiometricConflictKind, AutoNearMissKind});
         EXPECT_GE(Planted(type.Type, {DuplicatesKind}).size(), 2u);
         ASSERT_FALSE(Planted(type.Type, {NearMissKind}).empty());
-        ExpectGroups(groups, expected, Planted(type.Type, {NearMissKind}));
+        ASSERT_FALSE(Planted(type.Type, {NearDuplicatesKind}).empty());
+        ExpectGroups(groups, expected,
+                     Planted(type.Type, {NearMissKind, NearDuplicatesKind, LookAlikesKind}));
     }
 }
 
@@ -148,12 +150,32 @@ TEST(SiteDuplicatesTest, PlantsEveryKindOfNearMiss) {
             reasons.insert(group.RecordType + u' ' + group.Kind + u' ' + group.Reason);
     }
     for (const char* reason :
-         {"MNI NearMiss blank first name", "MNI NearMiss no date of birth",
+         {"MNI NearMiss blank first name",
+          "MNI NearMiss no date of birth",
           "MNI NearMiss a group of two and a copy with a blank first name",
           "MNI BiometricConflict equal name and date of birth, fingerprints of different people",
           "MBI NearMiss blank business name",
-          "MBI AutoNearMiss equal name and address, one of them out of business", "MVI NearMiss blank year",
-          "MHI NearMiss blank registration number"})
+          "MBI AutoNearMiss equal name and address, one of them out of business",
+          "MVI NearMiss blank year",
+          "MHI NearMiss blank registration number",
+          "MNI NearDuplicates a typo in the last name",
+          "MNI NearDuplicates a typo in the first name",
+          "MNI NearDuplicates a familiar form of the first name",
+          "MNI NearDuplicates first and last name swapped",
+          "MNI NearDuplicates middle name left out or reduced to its initial",
+          "MNI NearDuplicates day and month of birth swapped",
+          "MNI NearDuplicates date of birth one digit off",
+          "MNI LookAlikes twins: last name, date of birth and address alike",
+          "MNI LookAlikes father and son: the same name, SR and JR",
+          "MNI LookAlikes a common name and the same date of birth",
+          "MBI NearDuplicates a typo in the name",
+          "MBI NearDuplicates the name abbreviated otherwise",
+          "MBI NearDuplicates the address written otherwise",
+          "MBI LookAlikes another branch of the same name",
+          "MVI NearDuplicates two characters of the plate swapped",
+          "MVI NearDuplicates the VIN one character off, no plate",
+          "MHI NearDuplicates two characters of the registration swapped",
+          "MHI NearDuplicates the HIN one character off, no registration"})
         EXPECT_TRUE(reasons.contains(QLatin1String(reason))) << reason;
 }
 

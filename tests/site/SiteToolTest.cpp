@@ -1,5 +1,6 @@
 // The zudaruvu-site tool as a user runs it, and the same seed giving the same site.
 
+#include "tests/support/ChildProcesses.h"
 #include "tests/support/SiteFixture.h"
 
 #include <QDir>
@@ -26,7 +27,11 @@ struct TRun {
 TRun RunTool(const QStringList& arguments, const QByteArray& input = {}, mode_t umask = 022,
              bool untraced = false) {
     QProcess tool;
-    tool.setChildProcessModifier([umask] { ::umask(umask); });
+    const pid_t test = ::getpid();
+    tool.setChildProcessModifier([umask, test] {
+        ::umask(umask);
+        EndWithParent(test);
+    });
     if (untraced) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.remove(QStringLiteral("ZUDARUVU_SQL_TRACE"));

@@ -1,6 +1,7 @@
 #include "tests/support/LockingChild.h"
 
 #include "data/QvErrors.h"
+#include "tests/support/ChildProcesses.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,8 +14,10 @@ TLockingChild::TLockingChild(const TConnect& connect, const QString& table, cons
     int release[2];
     if (::pipe(report) != 0 || ::pipe(release) != 0)
         throw std::runtime_error("pipe");
+    const pid_t test = ::getpid();
     FPid = ::fork();
     if (FPid == 0) {
+        EndWithParent(test);
         ::close(report[0]);
         ::close(release[1]);
         char go;

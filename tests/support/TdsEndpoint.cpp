@@ -2,6 +2,7 @@
 
 #include "data/ConnectionString.h"
 #include "data/QvErrors.h"
+#include "tests/support/ChildProcesses.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -25,6 +26,7 @@ TTdsEndpoint::TTdsEndpoint(const QString& siteFolder, quint16 port, const QStrin
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("ZUDARUVU_PASSWORD"), Password);
     FProcess.setProcessEnvironment(environment);
+    EndWithTest(FProcess);
     FProcess.setStandardInputFile(QProcess::nullDevice());
     FProcess.setStandardOutputFile(FFolder.filePath(QStringLiteral("out")));
     FProcess.setStandardErrorFile(FFolder.filePath(QStringLiteral("log")));

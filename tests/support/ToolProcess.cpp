@@ -1,7 +1,10 @@
 #include "tests/support/ToolProcess.h"
 
+#include "tests/support/ChildProcesses.h"
+
 TToolProcess::TToolProcess(const QString& folder, const QStringList& command, const QString& password)
     : FCommand(command) {
+    EndWithTest(FProcess);
     FProcess.setWorkingDirectory(folder);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("ZUDARUVU_PASSWORD"), password);

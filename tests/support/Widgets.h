@@ -25,11 +25,19 @@ TWidget* Child(const QObject& parent, const char* name) {
     return child;
 }
 
+// Waits until the widget's window is the active one. Its platform window may be active a moment
+// before QApplication takes it as the active window, which shortcuts and mnemonics follow; on a
+// busy machine that moment lasts.
+[[nodiscard]] inline bool WaitForActive(QWidget& widget) {
+    return QTest::qWaitForWindowActive(&widget) &&
+           QTest::qWaitFor([&widget] { return widget.isActiveWindow(); });
+}
+
 // Shows the window and waits until it is active: only then do its shortcuts work.
 inline void ShowActive(QWidget& window) {
     window.show();
     window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(WaitForActive(window));
 }
 
 // Runs action on the modal dialog that is shown next (from inside its event loop), for as

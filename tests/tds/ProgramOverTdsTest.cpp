@@ -7,6 +7,7 @@
 #include "data/dmAccess.h"
 #include "data/dmMastCfg.h"
 #include "tests/data/ScriptedLoginUI.h"
+#include "tests/support/ChildProcesses.h"
 #include "tests/support/LockingChild.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TdsEndpoint.h"
@@ -112,6 +113,7 @@ TRun MergeTool(const QString& siteFolder, const QStringList& arguments) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("ZUDARUVU_PASSWORD"), TTestSite::AdminPassword);
     process.setProcessEnvironment(environment);
+    EndWithTest(process);
     process.setStandardInputFile(QProcess::nullDevice());
     process.start(QStringLiteral(ZUDARUVU_MERGE_EXE), QStringList{"--user", "ADMIN"} + arguments);
     process.waitForFinished(300000);

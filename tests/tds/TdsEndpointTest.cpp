@@ -4,6 +4,7 @@
 
 #include "data/QvErrors.h"
 #include "data/odbc/OdbcSession.h"
+#include "tests/support/ChildProcesses.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TdsEndpoint.h"
 
@@ -68,6 +69,7 @@ protected:
 TEST_F(TdsEndpointTest, TsqlReadsRowsAndAWrongPasswordIsRefusedWithTheLoginError) {
     const auto tsql = [](const QString& password, const QString& input) {
         QProcess process;
+        EndWithTest(process);
         process.start(QStringLiteral("tsql"), {"-H", "127.0.0.1", "-p", QString::number(FEndpoint->Port()),
                                                "-U", TTdsEndpoint::LoginName, "-P", password, "-D", "MNI"});
         process.write(input.toUtf8());
