@@ -84,6 +84,15 @@ function(zud_add_test name)
   endforeach()
 endfunction()
 
+# zud_add_fuzz_target(name SOURCES ... [LINK ...]): a libFuzzer executable, built only with ZUD_FUZZ.
+function(zud_add_fuzz_target name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LINK" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LINK})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  zud_common_properties(${name})
+endfunction()
+
 # zud_version_data(target [FILE_DESCRIPTION text] [FILE_VERSION a.b.c.d] [PRODUCT_NAME text] ...):
 # compiles version data into the target's file, in the ELF section "zud_version" that the
 # program's version reader finds in any file it is pointed at. The fields are those of a

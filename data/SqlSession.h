@@ -5,6 +5,7 @@
 
 #include "data/SqlTypes.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -55,6 +56,10 @@ public:
     virtual void Commit() = 0;
     virtual void Rollback() = 0;
     virtual bool InTransaction() const = 0;
+    // stop is asked now and then while a statement computes; when it answers true the statement
+    // stops at once with an error (a server's client cancelled or left). Empty: never. The
+    // SQL Server backend has its own query time-outs and leaves it unused.
+    virtual void SetCancelCheck(std::function<bool()> stop) { static_cast<void>(stop); }
 
 protected:
     TSqlSession() = default;

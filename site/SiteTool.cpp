@@ -27,7 +27,7 @@ const QString Usage = QStringLiteral(
     "                         [--user-password-fd N | --user-password-file PATH] [--force]\n"
     "  zudaruvu-site query DIR --db NAME \"T-SQL\"\n"
     "  zudaruvu-site serve DIR --port N --login NAME [--password-fd N | --password-file PATH]\n"
-    "                          [--listen ADDRESS] [--trace]\n"
+    "                          [--listen ADDRESS] [--max-connections N] [--trace]\n"
     "\n"
     "init creates a complete embedded site in DIR (which must be empty, or hold a site that\n"
     "--force replaces). Businesses, vehicles and vessels default to 1/20, 6/10 and 1/30 of the\n"
@@ -45,8 +45,10 @@ const QString Usage = QStringLiteral(
     "serve answers SQL Server clients (TDS 7.2 to 7.4, unencrypted) on the databases of DIR's db\n"
     "folder until it is stopped (Ctrl+C, SIGTERM). It listens on 127.0.0.1 unless --listen names\n"
     "another address; port 0 takes any free port, which it prints. Clients log in as NAME with the\n"
-    "password read as init reads ADMIN's, or typed on the terminal. --trace logs every request's\n"
-    "statements and parameter types (never their values) to stderr.\n");
+    "password read as init reads ADMIN's, or typed on the terminal. It serves N clients at once\n"
+    "(default 100); one more is told so at its login. A client must log in within 5 seconds.\n"
+    "--trace logs every request's statements (their literals masked) and parameter types (never\n"
+    "their values) to stderr.\n");
 
 // Bad command-line usage: exit status 2.
 class EUsageError : public EQvError {
@@ -319,6 +321,10 @@ void TSiteTool::Serve(const QStringList& arguments) {
         throw EUsageError(QStringLiteral("serve needs --login NAME."));
     options.ListenAddress = args.Take(QStringLiteral("--listen")).value_or(options.ListenAddress);
     options.TraceRequests = args.TakeFlag(QStringLiteral("--trace"));
+    const qint64 connections = args.TakeCount(QStringLiteral("--max-connections"), options.MaxConnections);
+    if (connections < 1 || connections > 10000)
+        throw EUsageError(QStringLiteral("--max-connections needs a number from 1 to 10000."));
+    options.MaxConnections = static_cast<int>(connections);
     const QString folder = args.Rest(1).first();
     SiteIniFile(folder);
     options.DatabaseFolder = QDir(folder).filePath(QStringLiteral("db"));

@@ -136,6 +136,19 @@ QVariant TextValue(const QString& value, TFieldType type) {
     }
 }
 
+// SQL Server's "Incorrect syntax".
+constexpr int SyntaxErrorNumber = 102;
+
+// Whether sql holds nothing but blanks, comments and semicolons for db.
+bool IsBlankSql(sqlite3* db, QByteArrayView sql) {
+    if (sql.trimmed().isEmpty())
+        return true;
+    sqlite3_stmt* statement = nullptr;
+    const int rc = sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &statement, nullptr);
+    sqlite3_finalize(statement);
+    return rc == SQLITE_OK && !statement;
+}
+
 // SQL Server's number for a failure of SQLite, so that callers (and the clients of the site's
 // TDS endpoint) can tell the cases apart on either backend; SQLite's own code where none fits.
 int SqlServerErrorNumber(int code, const QString& message) {
@@ -160,7 +173,7 @@ int SqlServerErrorNumber(int code, const QString& message) {
     if (message.startsWith(u"no such column"))
         return 207;
     if (message.contains(u"syntax error"))
-        return 102;
+        return SyntaxErrorNumber;
     if (message == u"String or binary data would be truncated.")
         return 8152;  // a declared length (qv_fits)
     return code;
@@ -288,14 +301,33 @@ TSqliteStatement::TSqliteStatement(const TSqliteConnection& connection, const QS
       FPrepared(connection.FPrepared),
       FSql(sql.toUtf8()),
       FStatement(FPrepared->Take(FSql)) {
-    if (!FStatement &&
-        sqlite3_prepare_v3(connection.Handle(), FSql.constData(), static_cast<int>(FSql.size()),
-                           SQLITE_PREPARE_PERSISTENT, &FStatement, nullptr) != SQLITE_OK) {
-        FPrepared->Give(FSql, nullptr);
-        connection.Fail();
-    }
+    if (!FStatement)
+        Prepare();
     FPreparations = sqlite3_stmt_status(FStatement, SQLITE_STMTSTATUS_REPREPARE, 0);
     ReadColumns();
+}
+
+// SQLite prepares the first statement of a text and reads no further than a NUL: a text that
+// makes no statement, or more than one, is refused rather than run in part.
+void TSqliteStatement::Prepare() {
+    const char* tail = nullptr;
+    const int rc = sqlite3_prepare_v3(FConnection.Handle(), FSql.constData(), static_cast<int>(FSql.size()),
+                                      SQLITE_PREPARE_PERSISTENT, &FStatement, &tail);
+    QString refusal;
+    if (rc == SQLITE_OK && FSql.contains('\0'))
+        refusal = QStringLiteral("The statement holds a NUL character.");
+    else if (rc == SQLITE_OK && !FStatement)
+        refusal = QStringLiteral("The text holds no statement.");
+    else if (rc == SQLITE_OK &&
+             !IsBlankSql(FConnection.Handle(), QByteArrayView(tail, FSql.constData() + FSql.size() - tail)))
+        refusal = QStringLiteral("The text holds more than one statement.");
+    if (rc == SQLITE_OK && refusal.isEmpty())
+        return;
+    sqlite3_finalize(std::exchange(FStatement, nullptr));
+    FPrepared->Give(FSql, nullptr);
+    if (rc != SQLITE_OK)
+        FConnection.Fail();
+    throw EDatabaseError(refusal, SyntaxErrorNumber);
 }
 
 void TSqliteStatement::ReadColumns() {

@@ -114,6 +114,7 @@ public:
     qint64 TotalChanges() const;
 
 private:
+    void Prepare();
     void BindValue(int index, const QVariant& value);
     void ReadColumns();
 

@@ -170,6 +170,7 @@ public:
     }
 
     ~TSqliteSession() override {
+        SetCancelCheck({});
         FTempTables.reset();
         if (FInTransaction)
             sqlite3_exec(FHandle->Connection.Handle(), "ROLLBACK", nullptr, nullptr, nullptr);
@@ -190,6 +191,16 @@ public:
         FTransactionLock = std::move(lock);
         FInTransaction = true;
     }
+    // SQLite asks the handler every ProgressSteps steps of its engine: often enough to stop
+    // within milliseconds, rarely enough to cost nothing. The statement fails with
+    // SQLITE_INTERRUPT; a change interrupted inside a transaction rolls it back (SQLite's rule,
+    // which the next statement of the transaction reports).
+    void SetCancelCheck(std::function<bool()> stop) override {
+        FStop = std::move(stop);
+        sqlite3_progress_handler(FHandle->Connection.Handle(), FStop ? ProgressSteps : 0,
+                                 FStop ? &OnProgress : nullptr, this);
+    }
+
     void Commit() override { EndTransaction(QStringLiteral("COMMIT")); }
     void Rollback() override { EndTransaction(QStringLiteral("ROLLBACK")); }
     bool InTransaction() const override { return FInTransaction; }
@@ -391,6 +402,10 @@ private:
 
     static void CallSiteFunction(sqlite3_context* context, int argc, sqlite3_value** argv);
 
+    static int OnProgress(void* self) { return static_cast<TSqliteSession*>(self)->FStop() ? 1 : 0; }
+
+    static constexpr int ProgressSteps = 1000;
+    std::function<bool()> FStop;
     std::unique_ptr<TSqliteHandle> FHandle;
     bool FInTransaction = false;
     std::unique_ptr<TSiteLock> FTransactionLock;

@@ -127,6 +127,12 @@ void TranslateSetOption(TTsqlStatement& s) {
     const int option = s.Next(first);
     if (!s.Is(option, u"CONTEXT_INFO") && !s.Is(option, u"NOCOUNT"))
         Unsupported(QStringLiteral("SET ") + (s.Has(option) ? s[option].Text : QString()));
+    // One value and nothing after it, which would otherwise be dropped unread.
+    const int value = s.Next(option);
+    const bool valid =
+        s.Is(option, u"NOCOUNT") ? s.IsAny(value, {u"ON", u"OFF"}) : s.Has(value) && !s[value].IsName();
+    if (!valid || s.Has(s.Next(value)))
+        Unsupported(s.Text(first, s.Size()).simplified());
     s.Result.Kind = TTranslatedStatement::TKind::NoOp;
     s.Finished = true;
 }

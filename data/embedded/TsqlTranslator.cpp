@@ -1,6 +1,7 @@
 #include "data/embedded/TsqlTranslator.h"
 
 #include "data/QvErrors.h"
+#include "data/SqlBatch.h"
 #include "data/SqlDateTime.h"
 #include "data/SqlTokenizer.h"
 #include "data/embedded/TsqlRewrites.h"
@@ -8,6 +9,11 @@
 #include <optional>
 
 namespace {
+
+// SQL Server's numbers for "Incorrect syntax", a statement nested too deeply and one too long.
+constexpr int SyntaxError = 102;
+constexpr int NestedTooDeeplyError = 191;
+constexpr int TooLongError = 8621;
 
 // The rewrite steps in the order they run (TsqlRewrites.h says what each does). The order
 // matters where a step reads what an earlier one wrote: DELETE TOP repeats the table name
@@ -26,26 +32,41 @@ constexpr TRewriteStep RewriteSteps[] = {
     AddLikeRanges,
 };
 
-// The statements of a batch, split at ";" outside parentheses and braces.
-std::vector<TSqlTokens> SplitBatch(const TSqlTokens& tokens) {
-    std::vector<TSqlTokens> statements(1);
-    int depth = 0;
+// Refuses a statement whose parentheses do not pair up, which the rewrites read from each "("
+// to its ")", and one nested deeper than the translation can take in little time and SQLite
+// can run. Each + of a chain (a + b + c) counts as a level: the translation nests a call for it.
+void CheckShape(const TSqlTokens& tokens) {
+    std::vector<int> chains{0};  // the + of the expression in progress, at each level of parentheses
+    const TSqlToken* last = nullptr;
     for (const TSqlToken& token : tokens) {
-        if (token.IsSymbol(u"(") || token.IsSymbol(u"{"))
-            ++depth;
-        if (token.IsSymbol(u")") || token.IsSymbol(u"}"))
-            --depth;
-        if (depth == 0 && token.IsSymbol(u";")) {
-            statements.emplace_back();
+        if (token.IsBlank())
             continue;
+        if (token.IsSymbol(u"(")) {
+            chains.push_back(0);
+        } else if (token.IsSymbol(u")")) {
+            if (chains.size() == 1)
+                throw EDatabaseError(QStringLiteral("Incorrect syntax near ')'."), SyntaxError);
+            chains.pop_back();
+        } else if (token.IsSymbol(u",") || IsReservedWord(token)) {
+            chains.back() = 0;
+        } else if (token.IsSymbol(u"+") && last &&
+                   (last->Kind != TSqlTokenKind::Symbol || last->IsSymbol(u")"))) {
+            ++chains.back();
         }
-        statements.back().push_back(token);
+        last = &token;
+        const int depth = static_cast<int>(chains.size()) - 1 + chains.back();
+        if (depth > TTsqlTranslator::DeepestNesting)
+            throw EDatabaseError(
+                QStringLiteral("Some part of your SQL statement is nested too deeply (more than "
+                               "%1 levels). Rewrite the query or break it up into smaller "
+                               "queries.")
+                    .arg(TTsqlTranslator::DeepestNesting),
+                NestedTooDeeplyError);
     }
-    std::erase_if(statements, [](const TSqlTokens& statement) {
-        return std::all_of(statement.begin(), statement.end(),
-                           [](const TSqlToken& t) { return t.IsBlank(); });
-    });
-    return statements;
+    if (chains.size() > 1)
+        throw EDatabaseError(QStringLiteral("Incorrect syntax near '%1': a parenthesis is not closed.")
+                                 .arg(last->Text.left(40)),
+                             SyntaxError);
 }
 
 TTranslatedStatement::TTempAction TempActionOf(const TSqlTokens& tokens) {
@@ -162,6 +183,13 @@ TTsqlTranslator::TTsqlTranslator(const TSiteCatalog& catalog, QString currentDat
     : FCatalog(catalog), FCurrentDatabase(std::move(currentDatabase)), FColumnTypes(catalog) {}
 
 std::vector<TTranslatedStatement> TTsqlTranslator::Translate(const QString& tsql) {
+    if (tsql.size() > LongestText)
+        throw EDatabaseError(
+            QStringLiteral(
+                "The batch of %1 characters is longer than the %2 that the embedded database takes.")
+                .arg(tsql.size())
+                .arg(LongestText),
+            TooLongError);
     const TLiteralFreeText text = TakeOutStringLiterals(tsql);
     auto cached = FCache.constFind(text.Skeleton);
     if (cached == FCache.constEnd()) {
@@ -185,7 +213,8 @@ std::vector<TTranslatedStatement> TTsqlTranslator::Translate(const QString& tsql
 
 std::vector<TTranslatedStatement> TTsqlTranslator::TranslateStatements(const QString& tsql) const {
     std::vector<TTranslatedStatement> result;
-    for (TSqlTokens& statement : SplitBatch(TokenizeSql(tsql))) {
+    for (TSqlTokens& statement : SplitSqlStatements(TokenizeSql(tsql))) {
+        CheckShape(statement);
         const auto action = TempActionOf(statement);
         TTsqlStatement rewritten(std::move(statement), FCatalog, FCurrentDatabase, FColumnTypes);
         for (const TRewriteStep step : RewriteSteps) {

@@ -38,10 +38,15 @@ inline const QString TempTablePlaceholder = QStringLiteral("\"qv_TempTable\"");
 
 class TTsqlTranslator {
 public:
+    // The limits of what it takes, so that a translation takes little time and its result stays
+    // within SQLite's limits: characters of a batch, levels of parentheses (and of + chains) in a statement.
+    static constexpr qsizetype LongestText = 256 * 1024;
+    static constexpr int DeepestNesting = 100;
+
     TTsqlTranslator(const TSiteCatalog& catalog, QString currentDatabase);
 
     // One entry per statement of the batch; fails with EDatabaseError naming a construct
-    // that the embedded database cannot run. Translations are kept for statements that
+    // that the embedded database cannot run, or a limit above. Translations are kept for statements that
     // differ only in their string literals (LIKE patterns aside, which the translation reads).
     std::vector<TTranslatedStatement> Translate(const QString& tsql);
 

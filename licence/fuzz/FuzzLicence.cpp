@@ -1,5 +1,5 @@
 // libFuzzer target: arbitrary bytes through the completeness test and the parser in
-// both formats. Built and run by run-fuzz.sh, outside the main build.
+// both formats. Built with ZUD_FUZZ and run by scripts/fuzz.sh.
 #include "licence/fuzz/LicenceFuzzCheck.h"
 
 #include <cstdint>

@@ -29,8 +29,13 @@ std::function<void(const QString&)> TTdsConnection::Tracer() {
     return [this](const QString& line) { FOptions.Log(FClient + QStringLiteral(": ") + line); };
 }
 
-void TTdsConnection::Run() {
+void TTdsConnection::Run(bool full) {
     try {
+        // Until the login the client may send only what a login needs, and not for long.
+        FTransport.SetLargestMessage(TdsLargestLoginMessage);
+        FTransport.SetDeadline(
+            std::chrono::steady_clock::now() + FOptions.LoginTime,
+            QStringLiteral("The client did not log in within %1 ms.").arg(FOptions.LoginTime.count()));
         std::optional<TTdsMessage> message = FTransport.Receive();
         if (message && message->Type == TdsPacket::PreLogin) {
             FTransport.Send(PreLoginResponse());
@@ -42,8 +47,10 @@ void TTdsConnection::Run() {
         if (message->Type != TdsPacket::Login7)
             throw ETdsProtocolError(
                 QStringLiteral("The client did not log in (message type %1).").arg(message->Type));
-        if (!Login(ParseLogin7(message->Data)))
+        if (!Login(ParseLogin7(message->Data), full))
             return;
+        FTransport.SetLargestMessage(TdsLargestMessage);
+        FTransport.SetDeadline(std::nullopt);
         while ((message = FTransport.Receive()))
             Dispatch(*message);
         FSession.End();
@@ -55,8 +62,17 @@ void TTdsConnection::Run() {
     }
 }
 
-bool TTdsConnection::Login(const TTdsLogin& login) {
+bool TTdsConnection::Login(const TTdsLogin& login, bool full) {
     FClient = QStringLiteral("%1 on %2 (%3)").arg(login.UserName, login.HostName, login.AppName);
+    if (full) {
+        RefuseLogin(
+            17809,
+            QStringLiteral("Could not connect because the maximum number of '%1' user connections has "
+                           "already been reached. The connection has been closed.")
+                .arg(FOptions.MaxConnections),
+            QStringLiteral("too many connections"));
+        return false;
+    }
     if (login.TdsVersion < TdsVersion::V7_2) {
         RefuseLogin(18456,
                     QStringLiteral("Login failed: this server speaks TDS 7.2 to 7.4, the client TDS %1.")

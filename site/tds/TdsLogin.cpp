@@ -18,6 +18,8 @@ constexpr quint8 EncryptionNotSupported = 0x02;
 // OptionFlags2 and OptionFlags3 of LOGIN7
 constexpr quint8 IntegratedSecurityFlag = 0x80;
 constexpr quint8 ExtensionFlag = 0x10;
+// Names and the password of a login hold at most this many characters, as on SQL Server.
+constexpr quint16 LongestLoginText = 128;
 
 // The version the endpoint reports: that of a current server, so that clients use what they can.
 constexpr quint8 ServerMajor = 16;
@@ -82,12 +84,16 @@ TTdsLogin ParseLogin7(QByteArrayView message) {
     const auto text = [&reader, message](bool scrambled = false) {
         const quint16 offset = reader.UShort();
         const quint16 length = reader.UShort();
+        if (length > LongestLoginText)
+            throw ETdsProtocolError(
+                QStringLiteral("A text of the login is longer than %1 characters.").arg(LongestLoginText));
         TTdsReader part(message);
         part.Seek(offset);
         if (!scrambled)
             return part.Ucs2(length);
-        TTdsReader plain(Unscrambled(part.Bytes(qsizetype(length) * 2)));
-        return plain.Ucs2(length);
+        // The reader views the bytes: they must outlive it.
+        const QByteArray password = Unscrambled(part.Bytes(qsizetype(length) * 2));
+        return TTdsReader(password).Ucs2(length);
     };
     login.HostName = text();
     login.UserName = text();

@@ -46,6 +46,15 @@ QByteArray DescriptorBytes(quint64 descriptor) {
 TTdsResponse::TTdsResponse(TTdsTransport& transport, QString serverName)
     : FTransport(transport), FServerName(std::move(serverName)) {}
 
+void TTdsResponse::End() {
+    const bool cancelled = FTransport.Cancelled();
+    FTransport.EndResponse();
+    if (cancelled) {
+        Done(TTdsDoneToken::Done, TdsDone::Attention);
+        FTransport.EndResponse();
+    }
+}
+
 void TTdsResponse::LoginAck(quint32 tdsVersion) {
     TTdsWriter body;
     body.Byte(SqlTsqlInterface);

@@ -50,8 +50,11 @@ public:
     void ReturnValue(quint16 ordinal, const QString& name, const TTdsType& type, const QVariant& value);
     void Done(TTdsDoneToken token, quint16 status, quint64 rowCount = 0);
 
-    // Sends what is left and marks the end of the answer.
-    void End() { FTransport.EndResponse(); }
+    // Sends what is left and marks the end of the answer. When the client cancelled it, the
+    // acknowledgement (DONE with the attention bit) follows as a message of its own, as clients
+    // wait for it after the answer that was cut short.
+    void End();
+    // Whether the request being answered is to stop: the client cancelled it or left.
     bool CancelRequested() { return FTransport.CancelRequested(); }
 
 private:

@@ -11,8 +11,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <system_error>
 
 TTdsLoginCheck::TTdsLoginCheck(QString loginName, const QString& password)
     : FLoginName(std::move(loginName)), FKey(crypto_generichash_KEYBYTES, Qt::Uninitialized) {
@@ -39,8 +41,44 @@ bool TTdsLoginCheck::Accepts(const QString& loginName, const QString& password) 
     return passwordMatches && loginName.compare(FLoginName, Qt::CaseInsensitive) == 0;
 }
 
+namespace {
+
+// What the wake pipe carries.
+constexpr char StopRequest = 's';
+constexpr char ClientFinished = 'f';
+
+// Clients beyond the maximum that are still told why at their login; any more are closed at once.
+constexpr int RefusalSlots = 16;
+// How long accepting pauses when the process has no file descriptor left.
+constexpr int BackOffMs = 250;
+// How long a client may leave a response unread before it is dropped.
+constexpr timeval SendTimeout{30, 0};
+
+// line with every control character written as \xNN (a backslash as \\), so that text from a
+// client can neither start a line of its own nor hide what follows.
+QString Escaped(const QString& line) {
+    QString escaped;
+    escaped.reserve(line.size());
+    for (const QChar character : line) {
+        const char16_t code = character.unicode();
+        if (code == u'\\')
+            escaped += QStringLiteral("\\\\");
+        else if (code < 0x20 || (code >= 0x7F && code < 0xA0) || code == 0x2028 || code == 0x2029)
+            escaped += QStringLiteral("\\x%1").arg(code, 2, 16, QLatin1Char('0'));
+        else
+            escaped += character;
+    }
+    return escaped;
+}
+
+}  // namespace
+
 TTdsServer::TTdsServer(TTdsServerOptions options, TTdsLoginCheck login)
     : FOptions(std::move(options)), FLogin(std::move(login)) {
+    if (FOptions.Log)
+        FOptions.Log = [log = std::move(FOptions.Log)](const QString& line) { log(Escaped(line)); };
+    else
+        FOptions.Log = [](const QString&) {};
     const auto fail = [this](const QString& what) {
         throw EQvError(QStringLiteral("Cannot %1 %2:%3: %4")
                            .arg(what, FOptions.ListenAddress)
@@ -76,20 +114,36 @@ TTdsServer::~TTdsServer() {
 }
 
 void TTdsServer::Stop() {
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t written = ::write(FWake[1], &byte, 1);
+    Wake(StopRequest);
+}
+
+void TTdsServer::Wake(char reason) {
+    [[maybe_unused]] const ssize_t written = ::write(FWake[1], &reason, 1);
 }
 
 void TTdsServer::Run() {
-    pollfd waiting[2] = {{FListener, POLLIN, 0}, {FWake[0], POLLIN, 0}};
+    bool accepting = true;
+    bool exhausted = false;
     for (;;) {
-        if (::poll(waiting, 2, 1000) < 0 && errno != EINTR)
+        pollfd waiting[2] = {{FWake[0], POLLIN, 0}, {FListener, POLLIN, 0}};
+        // Out of file descriptors the listener stays readable: it waits until a client has
+        // gone or a pause has passed, so that the loop does not spin.
+        if (::poll(waiting, accepting ? 2 : 1, accepting ? -1 : BackOffMs) < 0 && errno != EINTR)
             break;
-        if (waiting[1].revents & POLLIN)
+        char reasons[64];
+        bool stop = false;
+        for (ssize_t got; (got = ::read(FWake[0], reasons, sizeof reasons)) > 0;)
+            stop = stop || std::find(reasons, reasons + got, StopRequest) != reasons + got;
+        if (stop)
             break;
-        if (waiting[0].revents & POLLIN)
-            Accept();
         JoinFinishedClients();
+        accepting = true;
+        if (waiting[1].revents & POLLIN) {
+            accepting = Accept();
+            if (!accepting && !exhausted)
+                FOptions.Log(QStringLiteral("out of file descriptors or threads: new connections wait"));
+            exhausted = !accepting;
+        }
     }
     EndClients();
 }
@@ -103,21 +157,39 @@ void TTdsServer::EndClients() {
     FClients.clear();
 }
 
-void TTdsServer::Accept() {
+bool TTdsServer::Accept() {
     const int socket = ::accept4(FListener, nullptr, nullptr, SOCK_CLOEXEC);
     if (socket < 0)
-        return;
+        return errno != EMFILE && errno != ENFILE && errno != ENOBUFS && errno != ENOMEM;
+    const auto active = std::count_if(FClients.begin(), FClients.end(),
+                                      [](const TClient& client) { return !client.Finished; });
+    if (active >= FOptions.MaxConnections + RefusalSlots) {
+        ::close(socket);
+        return true;
+    }
+    const bool full = active >= FOptions.MaxConnections;
     const int yes = 1;
     ::setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+    ::setsockopt(socket, SOL_SOCKET, SO_SNDTIMEO, &SendTimeout, sizeof SendTimeout);
     TClient& client = FClients.emplace_back();
     client.Socket = socket;
     const quint16 processId = FNextProcessId++;
-    client.Thread = std::thread([this, &client, processId] {
-        TTdsConnection(client.Socket, processId, FOptions, FLogin, FCounters).Run();
-        client.Finished = true;
-    });
+    try {
+        client.Thread = std::thread([this, &client, processId, full] {
+            TTdsConnection(client.Socket, processId, FOptions, FLogin, FCounters).Run(full);
+            // The client learns at once that it is done with; the socket closes when the thread is joined.
+            ::shutdown(client.Socket, SHUT_RDWR);
+            client.Finished = true;
+            Wake(ClientFinished);
+        });
+    } catch (const std::system_error&) {
+        // The system gives no more threads: like a lack of file descriptors, accepting pauses.
+        ::close(socket);
+        FClients.pop_back();
+        return false;
+    }
+    return true;
 }
-
 void TTdsServer::JoinFinishedClients() {
     for (auto client = FClients.begin(); client != FClients.end();) {
         if (!client->Finished) {

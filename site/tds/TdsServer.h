@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <list>
 #include <mutex>
@@ -32,8 +33,16 @@ struct TTdsServerOptions {
     quint16 Port = 0;                                 // 0: any free port
     QString DefaultDatabase = QStringLiteral("Cfg");  // for a login that names none
     std::function<void(const QString&)> Log;          // one line per event; called from any thread
-    bool TraceRequests = false;                       // log every request (texts and types, never values)
+    bool TraceRequests = false;  // log every request (texts with their literals masked, types, never values)
+    // Clients served at once; those beyond are told so at their login and closed.
+    int MaxConnections = 100;
+    // How long a client may take from its connection to the end of its login.
+    std::chrono::milliseconds LoginTime = std::chrono::seconds(5);
 };
+
+// The limits of a client that has not logged in: what pre-login and a login need. A login's
+// texts hold 128 characters each at most.
+constexpr qsizetype TdsLargestLoginMessage = 16 * 1024;
 
 class TTdsServer {
 public:
@@ -57,9 +66,12 @@ private:
         std::atomic<bool> Finished{false};
     };
 
-    void Accept();
+    // false when the process has no file descriptor or thread left for the connection.
+    bool Accept();
     void JoinFinishedClients();
     void EndClients();
+    // Tells Run that a client has finished (from the client's thread).
+    void Wake(char reason);
 
     TTdsServerOptions FOptions;
     TTdsLoginCheck FLogin;

@@ -67,6 +67,50 @@ std::vector<QVariant> NextRow(ISqlResult& result) {
     return values;
 }
 
+// For each parameter of procedure in its order, the index of the call's argument that gives it,
+// or -1 for one left out, up to the last one given. Arguments go by position until the first
+// named one; after it every one must be named, as on SQL Server.
+std::vector<int> ArgumentOrder(const TEmbeddedProcedure& procedure, const TTdsCall& call) {
+    std::vector<int> order;
+    bool named = false;
+    for (int index = 0; index < static_cast<int>(call.Parameters.size()); ++index) {
+        const QString name = call.Parameters[index].Name;
+        qsizetype at = static_cast<qsizetype>(order.size());
+        if (!name.isEmpty()) {
+            named = true;
+            const auto& parameters = procedure.Parameters;
+            const auto found =
+                std::find_if(parameters.begin(), parameters.end(), [&](const QString& parameter) {
+                    return parameter.compare(name.mid(1), Qt::CaseInsensitive) == 0;
+                });
+            at = found == parameters.end() ? -1 : found - parameters.begin();
+            if (at < 0)
+                throw EDatabaseError(
+                    QStringLiteral("%1 is not a parameter for procedure %2.").arg(name, procedure.Name),
+                    8145);
+        } else if (named) {
+            throw EDatabaseError(
+                QStringLiteral(
+                    "Must pass parameter number %1 and subsequent parameters as '@name = value'. After "
+                    "the form '@name = value' has been used, all subsequent parameters must be "
+                    "passed in the form '@name = value'.")
+                    .arg(index + 1),
+                119);
+        } else if (at >= procedure.Parameters.size()) {
+            throw EDatabaseError(QStringLiteral("Procedure or function %1 has too many arguments specified.")
+                                     .arg(procedure.Name),
+                                 8144);
+        }
+        if (at >= static_cast<qsizetype>(order.size()))
+            order.resize(at + 1, -1);
+        if (order[at] >= 0)
+            throw EDatabaseError(QStringLiteral("Parameter '%1' was supplied multiple times.").arg(name),
+                                 8143);
+        order[at] = index;
+    }
+    return order;
+}
+
 qsizetype TextLength(const QVariant& value) {
     return value.typeId() == QMetaType::QByteArray ? value.toByteArray().size() : value.toString().size();
 }
@@ -88,8 +132,10 @@ void TTdsSession::Use(const QString& database) {
                 .arg(database),
             911);
     auto& session = FSessions[name.toUpper()];
-    if (!session)
+    if (!session) {
         session = OpenEmbeddedSession(FDatabaseFolder, name);
+        session->SetCancelCheck([this] { return FResponse.CancelRequested(); });
+    }
     FResponse.DatabaseChanged(name, std::exchange(FDatabase, name));
 }
 
@@ -98,22 +144,26 @@ bool TTdsSession::Guarded(TTdsDoneToken token, const std::function<void()>& work
         work();
         return true;
     } catch (const ECancelled&) {
-        if (FTrace)
-            FTrace(QStringLiteral("cancelled"));
-        FResponse.Done(TTdsDoneToken::Done, TdsDone::Attention);
     } catch (const ETdsProtocolError&) {
         throw;
     } catch (const EQvError& error) {
-        FResponse.Error(ErrorNumber(error), ErrorSeverity, error.Message(), procedure);
-        FResponse.Done(token, TdsDone::Error);
+        // A statement stopped because the client cancelled or left fails: that is no error of its own.
+        if (!FResponse.CancelRequested()) {
+            FResponse.Error(ErrorNumber(error), ErrorSeverity, error.Message(), procedure);
+            FResponse.Done(token, TdsDone::Error);
+            return false;
+        }
     }
+    // The response ends where it is; End acknowledges the cancel.
+    if (FTrace)
+        FTrace(QStringLiteral("cancelled"));
     return false;
 }
 
 void TTdsSession::RunBatch(const QString& sql) {
     ++FCounters.Batches;
     if (FTrace)
-        FTrace(QStringLiteral("batch: ") + sql);
+        FTrace(QStringLiteral("batch: ") + WithoutLiterals(sql));
     Guarded(TTdsDoneToken::Done, [&] {
         const QStringList statements = SplitBatch(sql);
         TParams none;
@@ -181,6 +231,9 @@ void TTdsSession::SendResult(ISqlResult& result, TTdsDoneToken token, bool more)
 
 void TTdsSession::End() {
     FTransaction = nullptr;
+    // The rollback of an open transaction must not stop for the client that has gone.
+    for (auto& [name, session] : FSessions)
+        session->SetCancelCheck({});
     FSessions.clear();
 }
 
@@ -253,7 +306,8 @@ int TTdsSession::Prepare(const TTdsCall& call, int declarations, int statement) 
     ++FCounters.Prepares;
     if (FTrace)
         FTrace(QStringLiteral("prepare: %1: %2")
-                   .arg(Argument(call, declarations).toString(), Argument(call, statement).toString()));
+                   .arg(Argument(call, declarations).toString(),
+                        WithoutLiterals(Argument(call, statement).toString())));
     const int handle = FNextHandle++;
     FPrepared[handle] = {Argument(call, statement).toString(),
                          ParseParameterDeclarations(Argument(call, declarations).toString())};
@@ -309,27 +363,26 @@ void TTdsSession::ExecutePrepared(const TPrepared& prepared, const TTdsCall& cal
 TTdsSession::TOutputs TTdsSession::CallProcedure(const TTdsCall& call) {
     QStringList parts = ProcedureNameParts(call.Procedure);
     const TEmbeddedProcedure* procedure = TEmbeddedRoutines::FindProcedure(parts.last());
-    // Arguments named after the procedure's parameters go in its order; others by position.
+    // The call's parameter for each of the procedure's, in the procedure's order; -1 where
+    // the call leaves one out, which then takes its default, NULL.
     std::vector<int> order;
     for (int i = 0; i < static_cast<int>(call.Parameters.size()); ++i)
         order.push_back(i);
-    if (procedure) {
-        const auto rank = [procedure](const TTdsParameter& parameter) {
-            const qsizetype at = procedure->Parameters.indexOf(parameter.Name.mid(1), 0);
-            return at >= 0 ? at : procedure->Parameters.size();
-        };
-        std::stable_sort(order.begin(), order.end(),
-                         [&](int a, int b) { return rank(call.Parameters[a]) < rank(call.Parameters[b]); });
-    }
-
+    if (procedure)
+        order = ArgumentOrder(*procedure, call);
     TParams params;
     params.Add(ReturnStatusName, {}, TFieldType::Integer, TParamDirection::Result);
     QStringList arguments;
     for (const int index : order) {
-        const TTdsParameter& parameter = call.Parameters[index];
-        const QString name = QStringLiteral("P%1").arg(index);
-        params.Add(name, parameter.Value, parameter.Type.FieldType(),
-                   parameter.Output ? TParamDirection::InputOutput : TParamDirection::Input);
+        const QString name =
+            index >= 0 ? QStringLiteral("P%1").arg(index) : QStringLiteral("Default%1").arg(arguments.size());
+        if (index < 0) {
+            params.Add(name, QVariant());
+        } else {
+            const TTdsParameter& parameter = call.Parameters[index];
+            params.Add(name, parameter.Value, parameter.Type.FieldType(),
+                       parameter.Output ? TParamDirection::InputOutput : TParamDirection::Input);
+        }
         arguments.append(u':' + name);
     }
     for (QString& part : parts)

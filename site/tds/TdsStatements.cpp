@@ -1,6 +1,6 @@
 #include "site/tds/TdsStatements.h"
 
-#include "data/SqlTokenizer.h"
+#include "data/SqlBatch.h"
 
 namespace {
 
@@ -24,34 +24,24 @@ bool IsAnyOf(const TSqlTokens& words, size_t at, std::initializer_list<QStringVi
     return false;
 }
 
-QString Joined(const TSqlTokens& tokens) {
-    return JoinTokens(tokens).trimmed();
+// SET option value, as clients set the session's options after the login; a variable, an
+// assignment, CONTEXT_INFO or anything that holds another statement goes to the backend.
+bool IsSessionOption(const TSqlTokens& words) {
+    if (words.size() < 2 || words[1].Kind != TSqlTokenKind::Identifier || words[1].Is(u"CONTEXT_INFO") ||
+        words[1].Is(u"NOCOUNT"))
+        return false;
+    return std::none_of(words.begin() + 2, words.end(), [](const TSqlToken& word) {
+        return word.IsSymbol(u"=") || word.IsSymbol(u"(") || word.Kind == TSqlTokenKind::Variable ||
+               StartsSqlStatement(word);
+    });
 }
 
 }  // namespace
 
 QStringList SplitBatch(const QString& sql) {
     QStringList statements;
-    TSqlTokens current;
-    bool hasWords = false;
-    int escapeDepth = 0;
-    for (TSqlToken& token : TokenizeSql(sql)) {
-        if (token.IsSymbol(u"{"))
-            ++escapeDepth;
-        if (token.IsSymbol(u"}") && escapeDepth > 0)
-            --escapeDepth;
-        if (token.IsSymbol(u";") && escapeDepth == 0) {
-            if (hasWords)
-                statements.append(Joined(current));
-            current.clear();
-            hasWords = false;
-            continue;
-        }
-        hasWords = hasWords || !token.IsBlank();
-        current.push_back(std::move(token));
-    }
-    if (hasWords)
-        statements.append(Joined(current));
+    for (const TSqlTokens& statement : SplitSqlStatements(TokenizeSql(sql)))
+        statements.append(JoinTokens(statement));
     return statements;
 }
 
@@ -73,6 +63,17 @@ std::vector<TTdsParameterDeclaration> ParseParameterDeclarations(const QString& 
     return parameters;
 }
 
+QString WithoutLiterals(const QString& sql) {
+    TSqlTokens tokens = TokenizeSql(sql);
+    for (TSqlToken& token : tokens) {
+        if (token.Kind == TSqlTokenKind::String)
+            token.Text = token.Text.startsWith(u'\'') ? QStringLiteral("'?'") : QStringLiteral("N'?'");
+        else if (token.Kind == TSqlTokenKind::Number)
+            token.Text = QStringLiteral("?");
+    }
+    return JoinTokens(tokens);
+}
+
 QString WithNamedParameters(const QString& sql, const QStringList& names) {
     TSqlTokens tokens = TokenizeSql(sql);
     for (TSqlToken& token : tokens) {
@@ -91,10 +92,11 @@ TTdsSessionCommand SessionCommand(const QString& statement) {
     if (words[0].Is(u"USE") && words.size() == 2 && words[1].IsName()) {
         command.Kind = TKind::Use;
         command.Database = words[1].Name();
-    } else if (words[0].Is(u"SET") && IsAnyOf(words, 1, {u"NOCOUNT"})) {
+    } else if (words[0].Is(u"SET") && IsAnyOf(words, 1, {u"NOCOUNT"}) && words.size() == 3 &&
+               IsAnyOf(words, 2, {u"ON", u"OFF"})) {
         command.Kind = TKind::SetNoCount;
         command.On = IsAnyOf(words, 2, {u"ON"});
-    } else if (words[0].Is(u"SET") && !IsAnyOf(words, 1, {u"CONTEXT_INFO"})) {
+    } else if (words[0].Is(u"SET") && IsSessionOption(words)) {
         // Session options (TEXTSIZE, ANSI_NULLS, QUOTED_IDENTIFIER, ...) that clients set after the
         // login; the embedded backend behaves as their defaults say.
         command.Kind = TKind::SetOption;

@@ -7,8 +7,7 @@
 
 #include <vector>
 
-// The statements of a batch, cut at every ";" outside strings, names, comments and call
-// escapes; empty statements are left out.
+// The statements of a batch, cut as SqlBatch.h says; empty statements are left out.
 QStringList SplitBatch(const QString& sql);
 
 struct TTdsParameterDeclaration {
@@ -18,6 +17,10 @@ struct TTdsParameterDeclaration {
 
 // "@P1 varchar(8000), @P2 int OUTPUT", as sp_executesql and sp_prepare take them.
 std::vector<TTdsParameterDeclaration> ParseParameterDeclarations(const QString& declarations);
+
+// sql with every literal value written as a placeholder ('?' for a string, ? for a number), for
+// a log that must not keep the values a client sends.
+QString WithoutLiterals(const QString& sql);
 
 // The statement with every @name of names written as the program's :name parameter.
 QString WithNamedParameters(const QString& sql, const QStringList& names);

@@ -12,13 +12,37 @@ namespace {
 
 constexpr qsizetype HeaderSize = 8;
 constexpr quint8 EndOfMessage = 0x01;
-// Larger requests than this are refused; the program's biggest are a few kilobytes.
-constexpr qsizetype LargestMessage = 64 * 1024 * 1024;
+// How often a running request looks for an attention.
+constexpr auto CancelLookInterval = std::chrono::milliseconds(10);
+constexpr auto PartialMessageTime = std::chrono::seconds(1);
 
 }  // namespace
 
 TTdsTransport::TTdsTransport(int socket, quint16 serverProcessId)
-    : FSocket(socket), FServerProcessId(serverProcessId) {}
+    : FSocket(socket), FServerProcessId(serverProcessId), FLargestMessage(TdsLargestMessage) {}
+
+void TTdsTransport::SetDeadline(std::optional<std::chrono::steady_clock::time_point> deadline,
+                                const QString& late) {
+    FDeadline = deadline;
+    FLate = late;
+}
+
+void TTdsTransport::WaitForData() {
+    if (!FDeadline)
+        return;
+    for (;;) {
+        const auto left =
+            std::chrono::ceil<std::chrono::milliseconds>(*FDeadline - std::chrono::steady_clock::now());
+        pollfd waiting{FSocket, POLLIN, 0};
+        const int ready = left.count() > 0 ? ::poll(&waiting, 1, static_cast<int>(left.count())) : 0;
+        if (ready > 0)
+            return;
+        if (ready == 0)
+            throw ETdsProtocolError(FLate);
+        if (errno != EINTR)
+            throw ETdsProtocolError(QStringLiteral("The connection failed."));
+    }
+}
 
 void TTdsTransport::SetPacketSize(int size) {
     FPacketSize = std::clamp(size, 512, 32767);
@@ -27,6 +51,7 @@ void TTdsTransport::SetPacketSize(int size) {
 bool TTdsTransport::ReadExactly(char* data, qsizetype size) {
     qsizetype done = 0;
     while (done < size) {
+        WaitForData();
         const ssize_t got = ::recv(FSocket, data + done, static_cast<size_t>(size - done), 0);
         if (got > 0) {
             done += got;
@@ -57,8 +82,9 @@ std::optional<TTdsMessage> TTdsTransport::Receive() {
             throw ETdsProtocolError(QStringLiteral("A packet is shorter than its header."));
         message.Type = static_cast<quint8>(header[0]);
         const qsizetype start = message.Data.size();
-        if (start + length > LargestMessage)
-            throw ETdsProtocolError(QStringLiteral("A request is too large."));
+        if (start + length > FLargestMessage)
+            throw ETdsProtocolError(
+                QStringLiteral("A message is larger than the %1 bytes allowed.").arg(FLargestMessage));
         message.Data.resize(start + length - HeaderSize);
         if (length > HeaderSize && !ReadExactly(message.Data.data() + start, length - HeaderSize))
             throw ETdsProtocolError(
@@ -76,6 +102,8 @@ void TTdsTransport::Send(QByteArrayView data) {
 }
 
 void TTdsTransport::EndResponse() {
+    if (!FBroken.isEmpty())
+        throw ETdsProtocolError(FBroken);
     WritePacket(FPending.size(), true);
     FCancelled = false;
 }
@@ -101,18 +129,33 @@ void TTdsTransport::WritePacket(qsizetype size, bool last) {
     }
 }
 
-bool TTdsTransport::CancelRequested() {
-    if (FCancelled)
+bool TTdsTransport::CancelRequested() noexcept {
+    if (FCancelled || !FBroken.isEmpty())
         return true;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - FLastLook < CancelLookInterval)
+        return false;
+    FLastLook = now;
     pollfd waiting{FSocket, POLLIN, 0};
     if (::poll(&waiting, 1, 0) <= 0)
         return false;
-    const std::optional<TTdsMessage> message = Receive();
-    if (!message)
-        throw ETdsProtocolError(QStringLiteral("The client closed the connection."));
-    if (message->Type != TdsPacket::Attention)
-        throw ETdsProtocolError(
-            QStringLiteral("The client sent a request before the last one was answered."));
-    FCancelled = true;
+    try {
+        // An attention is one small packet: a client that sends part of a message and stops
+        // is not waited for.
+        const auto deadline = std::exchange(FDeadline, now + PartialMessageTime);
+        const QString late =
+            std::exchange(FLate, QStringLiteral("The client stopped in the middle of a message."));
+        const std::optional<TTdsMessage> message = Receive();
+        FDeadline = deadline;
+        FLate = late;
+        if (!message)
+            FBroken = QStringLiteral("The client closed the connection.");
+        else if (message->Type != TdsPacket::Attention)
+            FBroken = QStringLiteral("The client sent a request before the last one was answered.");
+        else
+            FCancelled = true;
+    } catch (const std::exception& error) {
+        FBroken = QString::fromUtf8(error.what());
+    }
     return true;
 }

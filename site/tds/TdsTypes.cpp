@@ -48,6 +48,40 @@ int TimeBytes(quint8 scale) {
     return scale <= 2 ? 3 : scale <= 4 ? 4 : 5;
 }
 
+// The highest scale of time, datetime2 and datetimeoffset; of decimal and numeric, the highest precision.
+constexpr quint8 LargestTimeScale = 7;
+constexpr quint8 LargestPrecision = 38;
+
+// Whether size bytes make a value of the type id (with scale): the value is read as that many
+// bytes, so a shorter one would be read past its end.
+bool IsValueSize(quint8 id, quint8 scale, qsizetype size) {
+    switch (id) {
+        case TdsType::IntN:
+            return size == 1 || size == 2 || size == 4 || size == 8;
+        case TdsType::BitN:
+            return size == 1;
+        case TdsType::FloatN:
+        case TdsType::MoneyN:
+        case TdsType::DateTimeN:
+            return size == 4 || size == 8;
+        case TdsType::Guid:
+            return size == 16;
+        case TdsType::DecimalN:
+        case TdsType::NumericN:
+            return size == 5 || size == 9 || size == 13 || size == 17;
+        case TdsType::DateN:
+            return size == 3;
+        case TdsType::TimeN:
+            return size == TimeBytes(scale);
+        case TdsType::DateTime2N:
+            return size == TimeBytes(scale) + 3;
+        case TdsType::DateTimeOffsetN:
+            return size == TimeBytes(scale) + 5;
+        default:
+            return true;
+    }
+}
+
 }  // namespace
 
 QByteArray DefaultCollation() {
@@ -134,6 +168,8 @@ TTdsType TTdsType::Read(TTdsReader& reader) {
             type.FLength = reader.Byte();
             type.FPrecision = reader.Byte();
             type.FScale = reader.Byte();
+            if (type.FPrecision == 0 || type.FPrecision > LargestPrecision || type.FScale > type.FPrecision)
+                throw ETdsProtocolError(QStringLiteral("A parameter's precision or scale is out of range."));
             break;
         case TdsType::DateN:
             break;
@@ -141,6 +177,8 @@ TTdsType TTdsType::Read(TTdsReader& reader) {
         case TdsType::DateTime2N:
         case TdsType::DateTimeOffsetN:
             type.FScale = reader.Byte();
+            if (type.FScale > LargestTimeScale)
+                throw ETdsProtocolError(QStringLiteral("A parameter's scale is out of range."));
             break;
         case TdsType::BigVarBinary:
         case TdsType::BigBinary:
@@ -328,7 +366,14 @@ QVariant TTdsType::ReadValue(TTdsReader& reader) const {
             return Decoded(reader.Bytes(FLength));
         default: {
             const quint8 length = reader.Byte();
-            return length == 0 ? QVariant() : Decoded(reader.Bytes(length));
+            if (length == 0)
+                return {};
+            if (!IsValueSize(FId, FScale, length))
+                throw ETdsProtocolError(
+                    QStringLiteral("A parameter's value of %1 bytes does not fit its type 0x%2.")
+                        .arg(length)
+                        .arg(FId, 2, 16, QLatin1Char('0')));
+            return Decoded(reader.Bytes(length));
         }
     }
 }

@@ -205,6 +205,14 @@ TEST_F(TsqlTranslatorTest, RefusesWhatItCannotTranslateByName) {
         {"SELECT * FROM MNI WHERE CONTAINS(LNAME, 'x')", "CONTAINS"},
         {"SET ANSI_NULLS ON", "ANSI_NULLS"},
         {"SELECT * FROM [tempdb].[dbo].[##LOCK-X], MNI", "tempdb"},
+        {"SET NOCOUNT ON UPDATE MNI SET LNAME = 'x'", "SET NOCOUNT ON UPDATE"},
+        {"SELECT CAST(LNAME AS VARCHAR(10) FROM MNI", "parenthesis is not closed"},
+        {"SELECT 1 + (2", "parenthesis is not closed"},
+        {"SELECT ) + 1", "Incorrect syntax near ')'"},
+        {"SELECT ISNULL(LNAME, 'x' FROM MNI", "parenthesis is not closed"},
+        {"SELECT COALESCE(LNAME", "parenthesis is not closed"},
+        {"ISNULL(", "parenthesis is not closed"},
+        {"SELECT 1) FROM MNI WHERE (1 = 1", "Incorrect syntax near ')'"},
     };
     for (const auto& refused : cases) {
         SCOPED_TRACE(refused.Tsql);
@@ -215,6 +223,40 @@ TEST_F(TsqlTranslatorTest, RefusesWhatItCannotTranslateByName) {
             EXPECT_TRUE(error.Message().contains(QString::fromUtf8(refused.Named))) << error.what();
         }
     }
+}
+
+TEST_F(TsqlTranslatorTest, LimitsTheSizeAndNestingOfWhatItTakes) {
+    const auto refusal = [&](const QString& tsql) {
+        try {
+            Translate(tsql);
+        } catch (const EDatabaseError& error) {
+            return QStringLiteral("%1 %2").arg(error.NativeError()).arg(error.Message());
+        }
+        return QString();
+    };
+    const int deepest = TTsqlTranslator::DeepestNesting;
+    const auto nested = [](int depth) {
+        return QStringLiteral("SELECT ") + QString(depth, u'(') + u'1' + QString(depth, u')');
+    };
+    const auto chain = [](int terms) {
+        return QStringLiteral("SELECT ") + QStringList(terms, QStringLiteral("LNAME")).join(u'+') +
+               QStringLiteral(" FROM MNI");
+    };
+    EXPECT_EQ(refusal(nested(deepest)), QString());
+    EXPECT_TRUE(refusal(nested(deepest + 1))
+                    .startsWith(QStringLiteral("191 Some part of your SQL statement is nested too deeply")));
+    EXPECT_EQ(refusal(chain(deepest + 1)), QString());
+    EXPECT_TRUE(refusal(chain(deepest + 2)).startsWith(QStringLiteral("191 ")));
+    EXPECT_TRUE(refusal(chain(16000)).startsWith(QStringLiteral("191 ")));
+    // Separate items and separate expressions each have their own chain.
+    EXPECT_EQ(
+        refusal(QStringLiteral("SELECT ") + QStringList(60, QStringLiteral("LNAME + FNAME")).join(u',') +
+                QStringLiteral(" FROM MNI")),
+        QString());
+    const QString longest =
+        QStringLiteral("SELECT '") + QString(TTsqlTranslator::LongestText - 10, u'x') + u'\'';
+    EXPECT_EQ(refusal(longest), QString());
+    EXPECT_TRUE(refusal(longest + QStringLiteral("           ")).contains(QStringLiteral("longer than")));
 }
 
 // Run below the session, so that these statements, which the independent T-SQL check does not

@@ -23,13 +23,20 @@ struct TRun {
 };
 
 // The tool, with input on stdin (where --password-fd 0 reads a password) and the umask given.
-TRun RunTool(const QStringList& arguments, const QByteArray& input = {}, mode_t umask = 022) {
+// untraced: the statements stay out of the statement trace (they are invalid T-SQL on purpose).
+TRun RunTool(const QStringList& arguments, const QByteArray& input = {}, mode_t umask = 022,
+             bool untraced = false) {
     QProcess tool;
     const pid_t test = ::getpid();
     tool.setChildProcessModifier([umask, test] {
         ::umask(umask);
         EndWithParent(test);
     });
+    if (untraced) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("ZUDARUVU_SQL_TRACE"));
+        tool.setProcessEnvironment(environment);
+    }
     tool.start(QStringLiteral(ZUDARUVU_SITE_EXE), arguments);
     tool.write(input);
     tool.closeWriteChannel();
@@ -182,6 +189,23 @@ TEST(SiteToolTest, QueryPrintsAHeaderTabsAndNulls) {
     const TRun failed = RunTool({"query", site, "--db", "Cfg", "SELECT NoSuchColumn FROM ConnectLib"});
     EXPECT_EQ(failed.ExitCode, 1);
     EXPECT_TRUE(failed.Err.contains(QStringLiteral("NoSuchColumn"))) << failed.Err.toStdString();
+}
+
+TEST(SiteToolTest, QueryAnswersUnbalancedTextWithAnError) {
+    const QString site = TTestSite::Shared().Folder();
+    for (const char* sql : {"SELECT CAST(LNAME AS VARCHAR(10) FROM MNI", "SELECT 1 + (2", "SELECT ) + 1",
+                            "SELECT ISNULL(LNAME, 'x' FROM MNI", "SELECT COALESCE(LNAME", "ISNULL(", "("}) {
+        const TRun run = RunTool({"query", site, "--db", "MNI", QString::fromLatin1(sql)}, {}, 022, true);
+        EXPECT_EQ(run.ExitCode, 1) << sql;
+        EXPECT_TRUE(run.Err.contains(QStringLiteral("syntax"))) << sql << ": " << run.Err.toStdString();
+    }
+    // Two statements on two lines: both run (the last one's rows are printed), neither is dropped.
+    const auto copy = TTestSite::Shared().Copy();
+    const TRun lines = RunTool({"query", copy->Folder(), "--db", "Cfg",
+                                "UPDATE ConnectLib SET UseInitial = 1 WHERE ProgramID = 'VAZ'\n"
+                                "SELECT UseInitial FROM ConnectLib WHERE ProgramID = 'VAZ'"},
+                               {}, 022, true);
+    EXPECT_EQ(lines.Out, QStringLiteral("UseInitial\n1\n")) << lines.Err.toStdString();
 }
 
 TEST(SiteToolTest, TheSameSeedGivesTheSameSite) {

@@ -21,7 +21,8 @@ QString ReadFile(const QString& name) {
 
 }  // namespace
 
-TTdsEndpoint::TTdsEndpoint(const QString& siteFolder, quint16 port) {
+TTdsEndpoint::TTdsEndpoint(const QString& siteFolder, quint16 port, const QStringList& options,
+                           const QStringList& wrapper) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("ZUDARUVU_PASSWORD"), Password);
     FProcess.setProcessEnvironment(environment);
@@ -29,8 +30,17 @@ TTdsEndpoint::TTdsEndpoint(const QString& siteFolder, quint16 port) {
     FProcess.setStandardInputFile(QProcess::nullDevice());
     FProcess.setStandardOutputFile(FFolder.filePath(QStringLiteral("out")));
     FProcess.setStandardErrorFile(FFolder.filePath(QStringLiteral("log")));
-    FProcess.start(QStringLiteral(ZUDARUVU_SITE_EXE),
-                   {"serve", siteFolder, "--port", QString::number(port), "--login", LoginName, "--trace"});
+    const QStringList command = wrapper +
+                                QStringList{QStringLiteral(ZUDARUVU_SITE_EXE),
+                                            "serve",
+                                            siteFolder,
+                                            "--port",
+                                            QString::number(port),
+                                            "--login",
+                                            LoginName,
+                                            "--trace"} +
+                                options;
+    FProcess.start(command.first(), command.mid(1));
     static const QRegularExpression serving(QStringLiteral(" at 127\\.0\\.0\\.1:(\\d+) "));
     QElapsedTimer waited;
     waited.start();
@@ -56,6 +66,15 @@ QString TTdsEndpoint::ConnectionString(const QString& database) const {
                "Provider=SQLOLEDB.1;Data Source=127.0.0.1,%1;Initial Catalog=%2;User ID=%3;Password=\"%4\"")
         .arg(FPort)
         .arg(database, LoginName, QString(Password).replace(u'"', QStringLiteral("\"\"")));
+}
+
+bool TTdsEndpoint::IsRunning() const {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(FProcess.processId()));
+    if (FProcess.processId() <= 0 || !stat.open(QIODevice::ReadOnly))
+        return false;
+    // pid (name) state ...: the name may hold blanks, the state follows its closing parenthesis.
+    const QByteArray fields = stat.readAll();
+    return fields.mid(fields.lastIndexOf(')') + 2, 1) != "Z";
 }
 
 QString TTdsEndpoint::Log() const {

@@ -46,17 +46,8 @@ bool SameValue(const QVariant& odbc, const QVariant& embedded) {
     return odbc.toString() == embedded.toString();
 }
 
-class TdsEndpointTest : public ::testing::Test {
+class TdsEndpointTest : public TServedSiteTest {
 protected:
-    static void SetUpTestSuite() {
-        FSite = TTestSite::Shared().Copy().release();
-        FEndpoint = new TTdsEndpoint(FSite->Folder());
-    }
-    static void TearDownTestSuite() {
-        delete FEndpoint;
-        delete FSite;
-    }
-
     static std::unique_ptr<TSqlSession> Open(const QString& database) {
         return OpenOdbcSession(FEndpoint->ConnectionString(database), {});
     }
@@ -73,13 +64,7 @@ protected:
         ADD_FAILURE() << "no error from " << sql.toStdString();
         return EDatabaseError({});
     }
-
-    static TTestSite* FSite;
-    static TTdsEndpoint* FEndpoint;
 };
-
-TTestSite* TdsEndpointTest::FSite = nullptr;
-TTdsEndpoint* TdsEndpointTest::FEndpoint = nullptr;
 
 TEST_F(TdsEndpointTest, TsqlReadsRowsAndAWrongPasswordIsRefusedWithTheLoginError) {
     const auto tsql = [](const QString& password, const QString& input) {
